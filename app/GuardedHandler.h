@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/ErrorReport.h"
+#include "platform/Failure.h"
+
+#include <QString>
+#include <span>
+
+namespace platform {
+class MessageBox;
+}
+
+namespace app {
+
+// Runs a handler made of numbered steps. A step that fails is reported with the handler's
+// location text and its number, and the handler goes on as the step table says:
+// - after an action, with the step that follows it in its branch, or the end of the handler;
+// - after a test, with the first step of the branch it guards, as if the test had passed.
+template <class Owner>
+class GuardedHandler
+{
+public:
+    static constexpr int kEnd = 0;
+
+    struct Step
+    {
+        int number;
+        // A test answers whether its branch is taken; an action always answers true.
+        bool (Owner::*run)();
+        int then;      // next step when `run` answers true, and after a failure
+        int otherwise; // next step when `run` answers false
+    };
+
+    static constexpr Step action(int number, bool (Owner::*run)(), int next)
+    {
+        return Step{number, run, next, next};
+    }
+    static constexpr Step test(int number, bool (Owner::*run)(), int branch, int otherwise)
+    {
+        return Step{number, run, branch, otherwise};
+    }
+
+    GuardedHandler(const char* location, std::span<const Step> steps)
+        : location_(location), steps_(steps)
+    {
+    }
+
+    // While a report of this handler is open, the handler doesn't run again: the report's
+    // modal loop keeps timers served, and a step that fails every time would otherwise stack
+    // reports without bound.
+    void run(Owner& owner, platform::MessageBox& messages)
+    {
+        if (reporting_)
+            return;
+        int current = steps_.empty() ? kEnd : steps_.front().number;
+        while (current != kEnd) {
+            const Step* step = find(current);
+            if (!step)
+                return;
+            try {
+                current = (owner.*(step->run))() ? step->then : step->otherwise;
+            } catch (const platform::Failure& failure) {
+                report(messages, failure.description(), step->number);
+                current = step->then;
+            }
+        }
+    }
+
+    bool reporting() const { return reporting_; }
+
+private:
+    const Step* find(int number) const
+    {
+        for (const Step& step : steps_) {
+            if (step.number == number)
+                return &step;
+        }
+        return nullptr;
+    }
+
+    void report(platform::MessageBox& messages, const QString& description, int number)
+    {
+        reporting_ = true;
+        struct Reset
+        {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{reporting_};
+        ShowApplicationError(messages, description, QLatin1String(location_), number);
+    }
+
+    const char* location_;
+    std::span<const Step> steps_;
+    bool reporting_ = false;
+};
+
+} // namespace app

@@ -1,0 +1,45 @@
+#include "app/Main.h"
+
+#include "platform/NativeWindow.h"
+#include "platform/Screen.h"
+#include "platform/TwipsGeometry.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace app {
+
+void CenterForm(platform::TwipsGeometry& window, const platform::Screen& screen)
+{
+    // The left edge is set before the height is read.
+    window.setLeft((screen.widthTwips() - window.width()) / 2.0f);
+    window.setTop((screen.heightTwips() - window.height()) / 2.0f);
+}
+
+void MakeTopmost(QWidget& window)
+{
+    platform::native::makeTopmost(window);
+}
+
+bool FileExists(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    return QFileInfo(path).isFile();
+}
+
+bool IsDevelopmentRun()
+{
+#ifdef GLINTROW_DEVELOPMENT_RUN
+    return true;
+#else
+    return false;
+#endif
+}
+
+QString ProgramFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+} // namespace app

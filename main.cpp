@@ -1,0 +1,18 @@
+#include "app/Main.h"
+#include "platform/Screen.h"
+#include "platform/TwipsGeometry.h"
+#include "settings/Form1.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    const platform::Services services = platform::desktopServices();
+    settings::Form1 form(services);
+    form.setWindowTitle(QStringLiteral("Glintrow Software"));
+    platform::WidgetTwips twips(form, services.screen);
+    app::CenterForm(twips, services.screen);
+    form.show();
+    return application.exec();
+}

@@ -1,0 +1,44 @@
+#include "overlay/Form2.h"
+
+#include "platform/Colour.h"
+#include "platform/NativeWindow.h"
+
+#include <QMouseEvent>
+
+namespace overlay {
+
+namespace {
+
+constexpr float kDesignWidthTwips = 2265;
+constexpr float kDesignHeightTwips = 2280;
+
+} // namespace
+
+Form2::Form2(const platform::Screen& screen)
+    : platform::ImageWindow(nullptr, Qt::Window | Qt::FramelessWindowHint |
+                                         Qt::WindowStaysOnTopHint |
+                                         Qt::WindowDoesNotAcceptFocus),
+      twips_(*this, screen)
+{
+    setWindowTitle(QStringLiteral("Form1"));
+    setBackground(platform::toQColor(platform::kButtonFace));
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setCursor(Qt::ArrowCursor);
+    twips_.setWidth(kDesignWidthTwips);
+    twips_.setHeight(kDesignHeightTwips);
+    platform::native::prepareOverlay(*this);
+}
+
+void Form2::mouseMoveEvent(QMouseEvent* event)
+{
+    Form_MouseMove();
+    event->accept();
+}
+
+void Form2::Form_MouseMove()
+{
+    setCursor(Qt::ArrowCursor);
+}
+
+} // namespace overlay

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/ImageWindow.h"
+#include "platform/TwipsGeometry.h"
+
+namespace platform {
+class Screen;
+}
+
+namespace overlay {
+
+// The reading line: a frameless bar above all ordinary windows, never in the taskbar, never
+// taking the focus. What is drawn on it stays in its image.
+class Form2 final : public platform::ImageWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Form2(const platform::Screen& screen);
+
+    platform::TwipsGeometry& twips() { return twips_; }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void Form_MouseMove();
+
+    platform::WidgetTwips twips_;
+};
+
+} // namespace overlay

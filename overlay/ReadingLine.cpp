@@ -1,0 +1,203 @@
+#include "overlay/ReadingLine.h"
+
+#include "app/Main.h"
+#include "overlay/Form2.h"
+#include "overlay/LineControls.h"
+#include "overlay/mMouse.h"
+#include "platform/Screen.h"
+#include "platform/Twips.h"
+
+namespace overlay {
+
+namespace {
+
+constexpr int kTickMs = 10;
+constexpr double kLeftOffsetTwips = 10;
+constexpr double kRightOffsetTwips = 5;
+
+constexpr int kEnd = app::GuardedHandler<ReadingLine>::kEnd;
+
+} // namespace
+
+using Guard = app::GuardedHandler<ReadingLine>;
+
+const Guard::Step ReadingLine::kClickSteps[] = {
+    Guard::test(100, &ReadingLine::captionIsNotTurnOff, 102, 114),
+    Guard::action(102, &ReadingLine::saveCaption, 104),
+    Guard::action(104, &ReadingLine::setTurnOffCaption, 106),
+    Guard::action(106, &ReadingLine::enableTimer, 108),
+    Guard::action(108, &ReadingLine::showLine, 110),
+    Guard::action(110, &ReadingLine::makeLineTopmost, 112),
+    Guard::action(112, &ReadingLine::redrawStep, kEnd),
+    Guard::action(114, &ReadingLine::restoreCaption, 116),
+    Guard::action(116, &ReadingLine::disableTimer, 118),
+    Guard::action(118, &ReadingLine::unloadLine, kEnd),
+};
+
+const Guard::Step ReadingLine::kTickSteps[] = {
+    Guard::test(100, &ReadingLine::leftSelected, 102, 106),
+    Guard::action(102, &ReadingLine::placeLeftX, 104),
+    Guard::action(104, &ReadingLine::placeLeftY, kEnd),
+    Guard::test(106, &ReadingLine::rightSelected, 108, kEnd),
+    Guard::action(108, &ReadingLine::placeRightX, 110),
+    Guard::action(110, &ReadingLine::placeRightY, kEnd),
+};
+
+ReadingLine::ReadingLine(LineControls& controls, const platform::Services& services)
+    : controls_(controls), services_(services),
+      click_("in Glintrow11/7/2013.Form1.PushButton3_Click ", kClickSteps),
+      tick_("in Glintrow11/7/2013.Form1.Timer1 ", kTickSteps)
+{
+    timer1_.setInterval(kTickMs);
+    timer1_.setTimerType(Qt::PreciseTimer);
+    connect(&timer1_, &QTimer::timeout, this, &ReadingLine::Timer1_Timer);
+}
+
+ReadingLine::~ReadingLine() = default;
+
+Form2& ReadingLine::form2()
+{
+    if (!form2_)
+        form2_ = std::make_unique<Form2>(services_.screen);
+    return *form2_;
+}
+
+void ReadingLine::unloadForm2()
+{
+    form2_.reset();
+}
+
+void ReadingLine::PushButton3_Click()
+{
+    click_.run(*this, services_.messages);
+}
+
+void ReadingLine::Timer1_Timer()
+{
+    tick_.run(*this, services_.messages);
+}
+
+void ReadingLine::LineRedraw()
+{
+    const platform::Screen& screen = services_.screen;
+    const int width = controls_.lineWidth();
+    const int thickness = controls_.lineThickness();
+    Form2& line = form2();
+    line.twips().setWidth(platform::toSingle(double(screen.twipsPerPixelX()) * width));
+    line.twips().setHeight(platform::toSingle(double(screen.twipsPerPixelY()) * thickness));
+    line.clearImage();
+    const QColor colour = platform::toQColor(currentColour_);
+    // One row more than the window is high; the last falls outside it.
+    for (int row = 0; row <= thickness; ++row)
+        line.drawLine(QPoint(0, row), QPoint(width, row), colour);
+    line.refresh();
+}
+
+bool ReadingLine::captionIsNotTurnOff()
+{
+    return controls_.startCaption() != kTurnOffCaption;
+}
+
+bool ReadingLine::saveCaption()
+{
+    savedCaption_ = controls_.startCaption();
+    return true;
+}
+
+bool ReadingLine::setTurnOffCaption()
+{
+    controls_.setStartCaption(kTurnOffCaption);
+    return true;
+}
+
+bool ReadingLine::enableTimer()
+{
+    timer1_.start();
+    return true;
+}
+
+bool ReadingLine::showLine()
+{
+    form2().show();
+    return true;
+}
+
+bool ReadingLine::makeLineTopmost()
+{
+    app::MakeTopmost(form2());
+    return true;
+}
+
+bool ReadingLine::redrawStep()
+{
+    LineRedraw();
+    return true;
+}
+
+bool ReadingLine::restoreCaption()
+{
+    controls_.setStartCaption(savedCaption_);
+    return true;
+}
+
+bool ReadingLine::disableTimer()
+{
+    timer1_.stop();
+    return true;
+}
+
+bool ReadingLine::unloadLine()
+{
+    unloadForm2();
+    return true;
+}
+
+bool ReadingLine::leftSelected()
+{
+    return controls_.leftSelected();
+}
+
+// Each placement reads its factor, then the pointer, then sets one edge: two pointer queries
+// and two moves per tick. Offsets are in twips: 10 for Left, 5 for Right.
+bool ReadingLine::placeLeftX()
+{
+    const float fx = services_.screen.twipsPerPixelX();
+    const QPoint pointer = mMouse::GetMousePosition(services_.pointer);
+    form2().twips().setLeft(platform::toSingle(double(fx) * pointer.x() + kLeftOffsetTwips));
+    return true;
+}
+
+bool ReadingLine::placeLeftY()
+{
+    const float fy = services_.screen.twipsPerPixelY();
+    const QPoint pointer = mMouse::GetMousePosition(services_.pointer);
+    form2().twips().setTop(platform::toSingle(double(fy) * pointer.y() + kLeftOffsetTwips));
+    return true;
+}
+
+bool ReadingLine::rightSelected()
+{
+    return controls_.rightSelected();
+}
+
+bool ReadingLine::placeRightX()
+{
+    const float fx = services_.screen.twipsPerPixelX();
+    const float width = form2().twips().width();
+    const QPoint pointer = mMouse::GetMousePosition(services_.pointer);
+    form2().twips().setLeft(
+        platform::toSingle(double(fx) * pointer.x() - double(width) - kRightOffsetTwips));
+    return true;
+}
+
+bool ReadingLine::placeRightY()
+{
+    const float fy = services_.screen.twipsPerPixelY();
+    const float height = form2().twips().height();
+    const QPoint pointer = mMouse::GetMousePosition(services_.pointer);
+    form2().twips().setTop(
+        platform::toSingle(double(fy) * pointer.y() - double(height) - kRightOffsetTwips));
+    return true;
+}
+
+} // namespace overlay

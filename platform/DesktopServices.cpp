@@ -1,0 +1,136 @@
+#include "platform/Clock.h"
+#include "platform/ColourDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/Pointer.h"
+#include "platform/RandomDraw.h"
+#include "platform/Screen.h"
+#include "platform/Services.h"
+#include "platform/UrlOpener.h"
+
+#include <QColorDialog>
+#include <QCursor>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QUrl>
+#include <random>
+
+namespace platform {
+
+namespace {
+
+class DesktopPointer final : public Pointer
+{
+public:
+    bool position(QPoint& position) const override
+    {
+        if (!QGuiApplication::primaryScreen())
+            return false;
+        position = QCursor::pos();
+        return true;
+    }
+};
+
+class DesktopScreen final : public Screen
+{
+public:
+    float twipsPerPixelX() const override { return factor(&QScreen::logicalDotsPerInchX); }
+    float twipsPerPixelY() const override { return factor(&QScreen::logicalDotsPerInchY); }
+    QSize sizePixels() const override
+    {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->geometry().size() : QSize();
+    }
+
+private:
+    static float factor(qreal (QScreen::*dpi)() const)
+    {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const qreal dotsPerInch = screen ? (screen->*dpi)() : 96.0;
+        return static_cast<float>(1440.0 / (dotsPerInch > 0 ? dotsPerInch : 96.0));
+    }
+};
+
+class DesktopMessageBox final : public MessageBox
+{
+public:
+    void show(const QString& text, const QString& title, Icon icon) override
+    {
+        // The texts carry CR LF and lone CRs; a label breaks lines only at LF.
+        QString shown = text;
+        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::Information,
+                        title, shown, QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+};
+
+class DesktopColourDialog final : public ColourDialog
+{
+public:
+    void setColour(Colour colour) override { colour_ = colour; }
+    void show() override
+    {
+        const QColor chosen = QColorDialog::getColor(toQColor(colour_), nullptr);
+        if (chosen.isValid())
+            colour_ = fromQColor(chosen);
+    }
+    Colour colour() const override { return colour_; }
+
+private:
+    Colour colour_ = 0;
+};
+
+class DesktopClock final : public Clock
+{
+public:
+    DesktopClock() { timer_.start(); }
+    qint64 monotonicMs() const override { return timer_.elapsed(); }
+    double secondsSinceMidnight() const override
+    {
+        return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+    }
+
+private:
+    QElapsedTimer timer_;
+};
+
+class DesktopRandom final : public RandomDraw
+{
+public:
+    void seed(double seed) override
+    {
+        engine_.seed(static_cast<std::mt19937::result_type>(seed * 1000.0));
+    }
+    double draw() override { return std::uniform_real_distribution<double>(0.0, 1.0)(engine_); }
+
+private:
+    std::mt19937 engine_;
+};
+
+class DesktopUrlOpener final : public UrlOpener
+{
+public:
+    void open(const QString& address) override { QDesktopServices::openUrl(QUrl(address)); }
+};
+
+} // namespace
+
+Services desktopServices()
+{
+    static DesktopPointer pointer;
+    static DesktopScreen screen;
+    static DesktopMessageBox messages;
+    static DesktopColourDialog colourDialog;
+    static DesktopClock clock;
+    static DesktopRandom random;
+    static DesktopUrlOpener urls;
+    return Services{pointer, screen, messages, colourDialog, clock, random, urls};
+}
+
+} // namespace platform

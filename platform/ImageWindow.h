@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+namespace platform {
+
+// A window that keeps what is drawn on it in an image of its own and repaints itself from it,
+// so that drawing happens only when the content changes, never on expose or move.
+class ImageWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ImageWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+
+    void setBackground(const QColor& colour);
+    // Fills the image with the background colour.
+    void clearImage();
+    // A straight line one pixel wide in window coordinates; parts outside the window are lost.
+    void drawLine(QPoint from, QPoint to, const QColor& colour);
+    // Shows what was drawn since the last refresh.
+    void refresh();
+
+    const QImage& image() { syncImageSize(); return image_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void syncImageSize();
+
+    QColor background_;
+    QImage image_;
+};
+
+} // namespace platform

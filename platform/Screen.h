@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSize>
+
+namespace platform {
+
+// The primary screen as the program measures it. Factors are read at every use: the user may
+// change the screen's scale while the program runs.
+class Screen
+{
+public:
+    virtual ~Screen() = default;
+
+    virtual float twipsPerPixelX() const = 0;
+    virtual float twipsPerPixelY() const = 0;
+    // Full size in pixels, task bar included.
+    virtual QSize sizePixels() const = 0;
+
+    float widthTwips() const { return static_cast<float>(sizePixels().width()) * twipsPerPixelX(); }
+    float heightTwips() const
+    {
+        return static_cast<float>(sizePixels().height()) * twipsPerPixelY();
+    }
+};
+
+} // namespace platform
