@@ -16,8 +16,7 @@ namespace app {
 // location text and its number, and the handler goes on as the step table says:
 // - after an action, with the step that follows it in its branch, or the end of the handler;
 // - after a test, with the first step of the branch it guards, as if the test had passed.
-template <class Owner>
-class GuardedHandler
+template <class Owner> class GuardedHandler
 {
 public:
     static constexpr int kEnd = 0;

@@ -16,8 +16,7 @@ constexpr float kDesignHeightTwips = 2280;
 
 Form2::Form2(const platform::Screen& screen)
     : platform::ImageWindow(nullptr, Qt::Window | Qt::FramelessWindowHint |
-                                         Qt::WindowStaysOnTopHint |
-                                         Qt::WindowDoesNotAcceptFocus),
+                                         Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       twips_(*this, screen)
 {
     setWindowTitle(QStringLiteral("Form1"));

@@ -23,7 +23,11 @@ public:
     // Shows what was drawn since the last refresh.
     void refresh();
 
-    const QImage& image() { syncImageSize(); return image_; }
+    const QImage& image()
+    {
+        syncImageSize();
+        return image_;
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -8,7 +8,11 @@ namespace platform {
 class MessageBox
 {
 public:
-    enum class Icon { Information, Warning };
+    enum class Icon
+    {
+        Information,
+        Warning
+    };
 
     virtual ~MessageBox() = default;
     virtual void show(const QString& text, const QString& title, Icon icon) = 0;

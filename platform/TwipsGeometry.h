@@ -52,7 +52,10 @@ private:
             return valid && actualPixels == pixels ? twips
                                                    : static_cast<float>(actualPixels) * factor;
         }
-        void remember(float value, int valuePixels) { *this = Remembered{value, valuePixels, true}; }
+        void remember(float value, int valuePixels)
+        {
+            *this = Remembered{value, valuePixels, true};
+        }
     };
 
     QWidget& widget_;

@@ -132,7 +132,8 @@ void Form1::buildLayout()
 
     connect(Slider1, &QSlider::valueChanged, this, &Form1::Slider1_Change);
     connect(Slider2, &QSlider::valueChanged, this, &Form1::Slider2_Change);
-    connect(PushButton3, &QPushButton::clicked, line_.get(), &overlay::ReadingLine::PushButton3_Click);
+    connect(PushButton3, &QPushButton::clicked, line_.get(),
+            &overlay::ReadingLine::PushButton3_Click);
 }
 
 void Form1::setStartingValues()

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/Colour.h"
+
+#include <QString>
+#include <memory>
+
+class QSettings;
+
+namespace settings {
+
+enum class Key
+{
+    Width,
+    Height,
+    MousePosition,
+    Color,
+    ShowAgain
+};
+
+// The per-user settings store: organisation "Quillmark", application "Glintrow Software", five
+// keys at the top level, values as plain decimal text. Keys, defaults and bounds live in one
+// table. Every write is on disk before write() returns.
+class Store
+{
+public:
+    // The user's own store ($XDG_CONFIG_HOME/Quillmark/Glintrow Software.conf; the registry
+    // under HKEY_CURRENT_USER\Software\Quillmark\Glintrow Software on Windows).
+    Store();
+    // A store kept in the given file; tests use this and never touch the user's store.
+    explicit Store(const QString& filePath);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // The stored text, or the key's default written out as text.
+    QString read(Key key) const;
+    // Replaces the key's text. A store that can't be written leaves the program running.
+    void write(Key key, const QString& text);
+
+    // Reads converted as the program uses them, with the fallbacks for texts it never writes.
+    int width() const;              // 1 to 2000
+    int height() const;             // 1 to 20
+    QString mousePosition() const;  // "1" Left, "3" Right, anything else: no choice
+    platform::Colour color() const; // 0 to 16777215
+    int showAgain() const;          // 0 shows the splash
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The conversions of stored texts, on their own so that they can be tested and fuzzed.
+namespace convert {
+// The decimal number at the start of the text, rounded to a whole number; 0 without one.
+int leadingNumber(const QString& text);
+// leadingNumber clamped into [minimum, maximum].
+int sliderValue(const QString& text, int minimum, int maximum);
+// A whole number 0 to 16777215, else the default blue 16711680.
+platform::Colour colour(const QString& text);
+// The whole text as a number; a text that is not a number counts as 0.
+int showAgain(const QString& text);
+} // namespace convert
+
+} // namespace settings

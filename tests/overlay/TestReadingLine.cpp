@@ -1,0 +1,374 @@
+#include "overlay/Form2.h"
+#include "overlay/LineControls.h"
+#include "overlay/ReadingLine.h"
+#include "support/Fakes.h"
+
+#include <QPointer>
+#include <QtTest>
+
+using overlay::ReadingLine;
+
+namespace {
+
+// The settings window's controls as the line reads them, with failures on request.
+class Controls final : public overlay::LineControls
+{
+public:
+    int width = 1000;
+    int thickness = 2;
+    bool left = true;
+    bool right = false;
+    QString caption = QStringLiteral("Start Using Glintrow");
+    bool failSideQueries = false;
+    bool failCaptionRead = false;
+    bool failCaptionWrite = false;
+
+    int lineWidth() const override { return width; }
+    int lineThickness() const override { return thickness; }
+    bool leftSelected() const override
+    {
+        failIf(failSideQueries);
+        return left;
+    }
+    bool rightSelected() const override
+    {
+        failIf(failSideQueries);
+        return right;
+    }
+    QString startCaption() const override
+    {
+        failIf(failCaptionRead);
+        return caption;
+    }
+    void setStartCaption(const QString& text) override
+    {
+        failIf(failCaptionWrite);
+        caption = text;
+    }
+
+private:
+    static void failIf(bool fail)
+    {
+        if (fail)
+            throw platform::Failure(QStringLiteral("Invalid property value"));
+    }
+};
+
+const QString kTickLocation = QStringLiteral("in Glintrow11/7/2013.Form1.Timer1 ");
+const QString kClickLocation = QStringLiteral("in Glintrow11/7/2013.Form1.PushButton3_Click ");
+
+// The step numbers of the reports shown, in order, for the given location text.
+QList<int> reportedSteps(const fakes::MessageBox& box, const QString& location)
+{
+    QList<int> steps;
+    for (const auto& shown : box.shown) {
+        const QString marker = location + QStringLiteral("at line ");
+        const qsizetype at = shown.text.indexOf(marker);
+        if (at >= 0)
+            steps << shown.text.mid(at + marker.size()).section(QLatin1Char('\r'), 0, 0).toInt();
+    }
+    return steps;
+}
+
+} // namespace
+
+class TestReadingLine : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fakes::Services> fake;
+    Controls controls;
+    std::unique_ptr<ReadingLine> line;
+
+private Q_SLOTS:
+    void init()
+    {
+        fake = std::make_unique<fakes::Services>();
+        controls = Controls();
+        line = std::make_unique<ReadingLine>(controls, fake->services());
+        line->setCurrentColour(16711680);
+    }
+    void cleanup()
+    {
+        line.reset();
+        fake.reset();
+    }
+
+    void tickPlacesTheBarByTheSelectedSide_data()
+    {
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<float>("expectedLeft");
+        QTest::addColumn<float>("expectedTop");
+        QTest::addColumn<QPoint>("expectedPixels");
+
+        QTest::newRow("left") << true << false << QPoint(100, 200) << 1510.f << 3010.f
+                              << QPoint(101, 201);
+        QTest::newRow("right") << false << true << QPoint(100, 200) << -13505.f << 2965.f
+                               << QPoint(-900, 198);
+        QTest::newRow("left of primary screen")
+            << true << false << QPoint(-300, -40) << -4490.f << -590.f << QPoint(-299, -39);
+        QTest::newRow("past the right edge, unclamped")
+            << true << false << QPoint(1279, 1023) << 19195.f << 15355.f << QPoint(1280, 1024);
+    }
+    void tickPlacesTheBarByTheSelectedSide()
+    {
+        QFETCH(bool, left);
+        QFETCH(bool, right);
+        QFETCH(QPoint, pointer);
+        QFETCH(float, expectedLeft);
+        QFETCH(float, expectedTop);
+        QFETCH(QPoint, expectedPixels);
+        controls.left = left;
+        controls.right = right;
+        line->LineRedraw();
+        fake->pointer.positions = {pointer};
+
+        line->Timer1_Timer();
+
+        overlay::Form2& bar = line->form2();
+        QCOMPARE(bar.twips().left(), expectedLeft);
+        QCOMPARE(bar.twips().top(), expectedTop);
+        QCOMPARE(bar.pos(), expectedPixels);
+        QCOMPARE(fake->pointer.queries, 2);
+        QVERIFY(fake->messages.shown.empty());
+    }
+
+    void tickTakesXFromTheFirstQueryAndYFromTheSecond()
+    {
+        fake->pointer.positions = {QPoint(100, 200), QPoint(300, 400)};
+        line->Timer1_Timer();
+        QCOMPARE(line->form2().twips().left(), 1510.f);
+        QCOMPARE(line->form2().twips().top(), 6010.f);
+    }
+
+    void rightRuleUsesTheWindowsOwnSize()
+    {
+        controls.left = false;
+        controls.right = true;
+        line->LineRedraw();  // 1000 x 2
+        controls.width = 10; // slider moved, but no redraw yet
+        fake->pointer.positions = {QPoint(100, 200)};
+        line->Timer1_Timer();
+        QCOMPARE(line->form2().twips().left(), -13505.f);
+    }
+
+    void tickWithoutASideLeavesTheBarAlone()
+    {
+        controls.left = false;
+        controls.right = false;
+        line->form2().move(40, 50);
+        fake->pointer.positions = {QPoint(100, 200)};
+        line->Timer1_Timer();
+        QCOMPARE(line->form2().pos(), QPoint(40, 50));
+        QCOMPARE(fake->pointer.queries, 0);
+    }
+
+    void failedPointerQueryPlacesAsAtTheOrigin()
+    {
+        fake->pointer.fails = true;
+        line->Timer1_Timer();
+        QCOMPARE(line->form2().twips().left(), 10.f);
+        QCOMPARE(line->form2().twips().top(), 10.f);
+        QVERIFY(fake->messages.shown.empty());
+    }
+
+    void redrawFillsEveryPixel_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("thickness");
+        QTest::addColumn<int>("colour");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("default blue") << 1000 << 2 << 16711680 << QColor(0, 0, 255);
+        QTest::newRow("largest, red") << 2000 << 20 << 255 << QColor(255, 0, 0);
+        QTest::newRow("one pixel, green") << 1 << 1 << 0x00FF00 << QColor(0, 255, 0);
+    }
+    void redrawFillsEveryPixel()
+    {
+        QFETCH(int, width);
+        QFETCH(int, thickness);
+        QFETCH(int, colour);
+        QFETCH(QColor, expected);
+        controls.width = width;
+        controls.thickness = thickness;
+        line->setCurrentColour(colour);
+
+        line->LineRedraw();
+
+        overlay::Form2& bar = line->form2();
+        QCOMPARE(bar.size(), QSize(width, thickness));
+        const QImage image = bar.grab().toImage();
+        QCOMPARE(image.size(), QSize(width, thickness));
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y) != expected)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 not filled").arg(x).arg(y)));
+            }
+        }
+        QVERIFY(!bar.isVisible());
+    }
+
+    void startStopAndStartAgain()
+    {
+        line->PushButton3_Click();
+        QCOMPARE(controls.caption, QStringLiteral("Turn Off Line"));
+        QCOMPARE(line->SavedCaption(), QStringLiteral("Start Using Glintrow"));
+        QVERIFY(line->Timer1().isActive());
+        QCOMPARE(line->Timer1().interval(), 10);
+        QPointer<overlay::Form2> first = &line->form2();
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->size(), QSize(1000, 2));
+
+        line->PushButton3_Click();
+        QCOMPARE(controls.caption, QStringLiteral("Start Using Glintrow"));
+        QVERIFY(!line->Timer1().isActive());
+        QVERIFY(first.isNull());
+        QVERIFY(!line->form2Loaded());
+
+        line->PushButton3_Click();
+        QVERIFY(line->form2Loaded());
+        QVERIFY(line->form2().isVisible());
+        QCOMPARE(controls.caption, QStringLiteral("Turn Off Line"));
+        QVERIFY(fake->messages.shown.empty());
+    }
+
+    void onlyTheExactCaptionCountsAsOn()
+    {
+        controls.caption = QStringLiteral("turn off line");
+        line->PushButton3_Click();
+        QCOMPARE(controls.caption, QStringLiteral("Turn Off Line"));
+        QCOMPARE(line->SavedCaption(), QStringLiteral("turn off line"));
+        line->PushButton3_Click();
+        QCOMPARE(controls.caption, QStringLiteral("turn off line"));
+    }
+
+    void tickResumesAfterFailures_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<bool>("failSides");
+        QTest::addColumn<float>("factorX");
+        QTest::addColumn<float>("factorY");
+        QTest::addColumn<QList<int>>("reported");
+        QTest::addColumn<bool>("leftPlaced");
+        QTest::addColumn<bool>("topPlaced");
+
+        const float inf = std::numeric_limits<float>::infinity();
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        // A failed side test runs the Left branch as if it had passed.
+        QTest::newRow("100 fails, Left runs though Right is chosen")
+            << true << true << 15.f << 15.f << QList<int>{100} << true << true;
+        QTest::newRow("102 fails, 104 still runs")
+            << false << false << inf << 15.f << QList<int>{102} << false << true;
+        QTest::newRow("104 fails, tick ends")
+            << false << false << 15.f << nan << QList<int>{104} << true << false;
+        QTest::newRow("108 fails, 110 still runs")
+            << true << false << inf << 15.f << QList<int>{108} << false << true;
+        QTest::newRow("108 and 110 fail")
+            << true << false << nan << inf << QList<int>{108, 110} << false << false;
+    }
+    void tickResumesAfterFailures()
+    {
+        QFETCH(bool, right);
+        QFETCH(bool, failSides);
+        QFETCH(float, factorX);
+        QFETCH(float, factorY);
+        QFETCH(QList<int>, reported);
+        QFETCH(bool, leftPlaced);
+        QFETCH(bool, topPlaced);
+        controls.left = !right;
+        controls.right = right;
+        line->form2().move(-5000, -5000);
+        controls.failSideQueries = failSides;
+        fake->screen.factorX = factorX;
+        fake->screen.factorY = factorY;
+        fake->pointer.positions = {QPoint(100, 200)};
+
+        line->Timer1_Timer();
+
+        QCOMPARE(reportedSteps(fake->messages, kTickLocation), reported);
+        QCOMPARE(line->form2().pos().x() != -5000, leftPlaced);
+        QCOMPARE(line->form2().pos().y() != -5000, topPlaced);
+        for (const auto& shown : fake->messages.shown) {
+            QCOMPARE(shown.title, QStringLiteral("Application Error"));
+            QCOMPARE(shown.icon, platform::MessageBox::Icon::Warning);
+        }
+        if (factorX != 15.f && !failSides)
+            QVERIFY(fake->messages.shown.front().text.startsWith(QStringLiteral("Overflow\r\n")));
+    }
+
+    void failingTickDoesNotStackReports()
+    {
+        line->form2();
+        fake->screen.factorX = std::numeric_limits<float>::infinity();
+        int nestedTicks = 0;
+        fake->messages.whileOpen = [&] {
+            // The report's modal loop keeps the timer served.
+            ++nestedTicks;
+            line->Timer1_Timer();
+            line->Timer1_Timer();
+        };
+
+        line->Timer1_Timer();
+        QCOMPARE(nestedTicks, 1);
+        QCOMPARE(reportedSteps(fake->messages, kTickLocation), QList<int>{102});
+
+        // After OK the tick runs again and, still failing, reports again.
+        line->Timer1_Timer();
+        QCOMPARE(reportedSteps(fake->messages, kTickLocation), (QList<int>{102, 102}));
+    }
+
+    void clickResumesAfterFailures_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QList<int>>("reported");
+        QTest::addColumn<QString>("captionAfter");
+        QTest::addColumn<bool>("timerActive");
+        QTest::addColumn<bool>("lineShown");
+
+        const QString start = QStringLiteral("Start Using Glintrow");
+        const QString off = QStringLiteral("Turn Off Line");
+        // failure: 1 caption read, 2 caption write, 3 non-finite factor
+        QTest::newRow("100 fails, switch on runs; 102 fails too")
+            << off << 1 << QList<int>{100, 102} << off << true << true;
+        QTest::newRow("104 fails, 106 to 112 still run")
+            << start << 2 << QList<int>{104} << start << true << true;
+        QTest::newRow("112 fails, handler ends with the line shown")
+            << start << 3 << QList<int>{112} << off << true << true;
+        QTest::newRow("114 fails, 116 and 118 still run")
+            << off << 2 << QList<int>{114} << off << false << false;
+    }
+    void clickResumesAfterFailures()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, failure);
+        QFETCH(QList<int>, reported);
+        QFETCH(QString, captionAfter);
+        QFETCH(bool, timerActive);
+        QFETCH(bool, lineShown);
+        controls.caption = caption;
+        if (caption == ReadingLine::kTurnOffCaption) {
+            line->Timer1().start();
+            line->form2().show();
+        }
+        controls.failCaptionRead = failure == 1;
+        controls.failCaptionWrite = failure == 2;
+        if (failure == 3) {
+            line->form2(); // a line window already made by an earlier redraw
+            fake->screen.factorX = std::numeric_limits<float>::infinity();
+        }
+
+        line->PushButton3_Click();
+        const bool active = line->Timer1().isActive();
+        line->Timer1().stop(); // no real ticks against the fake screen
+
+        QCOMPARE(reportedSteps(fake->messages, kClickLocation), reported);
+        QCOMPARE(controls.caption, captionAfter);
+        QCOMPARE(active, timerActive);
+        QCOMPARE(line->form2Loaded() && line->form2().isVisible(), lineShown);
+    }
+};
+
+QTEST_MAIN(TestReadingLine)
+#include "TestReadingLine.moc"

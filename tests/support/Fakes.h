@@ -1,0 +1,144 @@
+#pragma once
+
+// Stand-ins for the platform services, so that tests control the pointer, the screen, the
+// clock and the draw, and never open a dialog or a browser.
+
+#include "platform/Clock.h"
+#include "platform/ColourDialog.h"
+#include "platform/Failure.h"
+#include "platform/MessageBox.h"
+#include "platform/Pointer.h"
+#include "platform/RandomDraw.h"
+#include "platform/Screen.h"
+#include "platform/Services.h"
+#include "platform/UrlOpener.h"
+
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace fakes {
+
+class Pointer final : public platform::Pointer
+{
+public:
+    // Positions handed out one per query; the last one repeats.
+    std::deque<QPoint> positions{QPoint(0, 0)};
+    bool fails = false;
+    mutable int queries = 0;
+
+    bool position(QPoint& position) const override
+    {
+        ++queries;
+        if (fails)
+            return false;
+        position = positions.front();
+        if (positions.size() > 1)
+            const_cast<std::deque<QPoint>&>(positions).pop_front();
+        return true;
+    }
+};
+
+class Screen final : public platform::Screen
+{
+public:
+    float factorX = 15;
+    float factorY = 15;
+    QSize pixels{1280, 1024};
+
+    float twipsPerPixelX() const override { return factorX; }
+    float twipsPerPixelY() const override { return factorY; }
+    QSize sizePixels() const override { return pixels; }
+};
+
+class MessageBox final : public platform::MessageBox
+{
+public:
+    struct Shown
+    {
+        QString text;
+        QString title;
+        Icon icon;
+    };
+    std::vector<Shown> shown;
+    // Runs while the box is "open", as the modal loop would run timers and other events.
+    std::function<void()> whileOpen;
+
+    void show(const QString& text, const QString& title, Icon icon) override
+    {
+        shown.push_back({text, title, icon});
+        if (whileOpen)
+            whileOpen();
+    }
+};
+
+class ColourDialog final : public platform::ColourDialog
+{
+public:
+    // What the user picks; nothing means the dialog is cancelled.
+    std::optional<platform::Colour> pick;
+    bool failOnShow = false;
+    int shows = 0;
+
+    void setColour(platform::Colour colour) override { colour_ = colour; }
+    void show() override
+    {
+        ++shows;
+        if (failOnShow)
+            throw platform::Failure(QStringLiteral("Dialog failed"));
+        if (pick)
+            colour_ = *pick;
+    }
+    platform::Colour colour() const override { return colour_; }
+
+private:
+    platform::Colour colour_ = 0;
+};
+
+class Clock final : public platform::Clock
+{
+public:
+    qint64 now = 0;
+    double timeOfDay = 0;
+
+    qint64 monotonicMs() const override { return now; }
+    double secondsSinceMidnight() const override { return timeOfDay; }
+};
+
+class RandomDraw final : public platform::RandomDraw
+{
+public:
+    double value = 0.5;
+    std::vector<double> seeds;
+
+    void seed(double seed) override { seeds.push_back(seed); }
+    double draw() override { return value; }
+};
+
+class UrlOpener final : public platform::UrlOpener
+{
+public:
+    QStringList opened;
+    void open(const QString& address) override { opened << address; }
+};
+
+// One of each, handed out as the services a class takes.
+struct Services
+{
+    Pointer pointer;
+    Screen screen;
+    MessageBox messages;
+    ColourDialog colourDialog;
+    Clock clock;
+    RandomDraw random;
+    UrlOpener urls;
+
+    platform::Services services()
+    {
+        return platform::Services{pointer, screen, messages, colourDialog, clock, random, urls};
+    }
+};
+
+} // namespace fakes
