@@ -1,10 +1,13 @@
 #include "settings/Form1.h"
 
 #include "overlay/ReadingLine.h"
+#include "platform/ColourDialog.h"
 #include "platform/Twips.h"
+#include "settings/Store.h"
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -43,15 +46,24 @@ QLabel* makeLabel(QWidget* parent, const QString& text)
 
 } // namespace
 
-Form1::Form1(const platform::Services& services)
+const Form1::Guard::Step Form1::kColourSteps[] = {
+    Guard::action(100, &Form1::presetDialogColour, 102),
+    Guard::action(102, &Form1::showColourDialog, 104),
+    Guard::action(104, &Form1::takeDialogColour, 106),
+    Guard::action(106, &Form1::writeColour, 108),
+    Guard::action(108, &Form1::redrawLine, Guard::kEnd),
+};
+
+Form1::Form1(const platform::Services& services, Store& store)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      services_(services)
+      services_(services), store_(store),
+      colourChoice_("in Glintrow11/7/2013.Form1.PushButton1_Click ", kColourSteps)
 {
     line_ = std::make_unique<overlay::ReadingLine>(*this, services_);
     buildLayout();
-    setStartingValues();
+    connectHandlers();
 }
 
 Form1::~Form1() = default;
@@ -129,33 +141,122 @@ void Form1::buildLayout()
     QWidget::setTabOrder(Option3, PushButton1);
     QWidget::setTabOrder(PushButton1, PushButton3);
     Slider1->setFocus();
-
-    connect(Slider1, &QSlider::valueChanged, this, &Form1::Slider1_Change);
-    connect(Slider2, &QSlider::valueChanged, this, &Form1::Slider2_Change);
-    connect(PushButton3, &QPushButton::clicked, line_.get(),
-            &overlay::ReadingLine::PushButton3_Click);
 }
 
-void Form1::setStartingValues()
+void Form1::connectHandlers()
 {
-    // Until the stored settings are loaded, start at their defaults so the line is usable.
-    Slider1->setValue(1000);
-    Slider2->setValue(2);
+    // A slider reports every change, the program's own included, like the user's.
+    connect(Slider1, &QSlider::valueChanged, this, &Form1::Slider1_Change);
+    connect(Slider2, &QSlider::valueChanged, this, &Form1::Slider2_Change);
+    connect(Option1, &QRadioButton::clicked, this, &Form1::Option1_Click);
+    connect(Option3, &QRadioButton::clicked, this, &Form1::Option3_Click);
+    connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+    connect(PushButton3, &QPushButton::clicked, line_.get(),
+            &overlay::ReadingLine::PushButton3_Click);
+
+    // Pointer shape: custom over the push buttons, default over the frames and the bare
+    // window; elsewhere it stays as it was.
+    for (QWidget* watched :
+         std::initializer_list<QWidget*>{this, Frame1, Frame2, Frame3, PushButton1, PushButton3}) {
+        watched->setMouseTracking(true);
+        watched->installEventFilter(this);
+    }
+}
+
+void Form1::loadSettings()
+{
+    Slider1->setValue(store_.width());
+    Slider2->setValue(store_.height());
     lblWidth->setText(QStringLiteral("Width = ") + QString::number(Slider1->value()));
     lblHeight->setText(QStringLiteral("Thickness = ") + QString::number(Slider2->value()));
-    line_->setCurrentColour(16711680);
+    const QString side = store_.mousePosition();
+    if (side == QLatin1String("1")) {
+        Option1->setChecked(true);
+    } else if (side == QLatin1String("3")) {
+        Option3->setChecked(true);
+        Option3_Click();
+    }
+    line_->setCurrentColour(store_.color());
+}
+
+void Form1::setCustomPointer(const QCursor& cursor)
+{
+    customPointer_ = cursor;
 }
 
 void Form1::Slider1_Change()
 {
     lblWidth->setText(QStringLiteral("Width = ") + QString::number(Slider1->value()));
+    store_.write(Key::Width, QString::number(Slider1->value()));
     line_->LineRedraw();
 }
 
 void Form1::Slider2_Change()
 {
     lblHeight->setText(QStringLiteral("Height = ") + QString::number(Slider2->value()));
+    store_.write(Key::Height, QString::number(Slider2->value()));
     line_->LineRedraw();
+}
+
+void Form1::Option1_Click()
+{
+    store_.write(Key::MousePosition, QStringLiteral("1"));
+}
+
+void Form1::Option3_Click()
+{
+    store_.write(Key::MousePosition, QStringLiteral("3"));
+}
+
+void Form1::PushButton1_Click()
+{
+    colourChoice_.run(*this, services_.messages);
+}
+
+bool Form1::presetDialogColour()
+{
+    services_.colourDialog.setColour(line_->currentColour());
+    return true;
+}
+
+bool Form1::showColourDialog()
+{
+    services_.colourDialog.show();
+    return true;
+}
+
+bool Form1::takeDialogColour()
+{
+    line_->setCurrentColour(services_.colourDialog.colour());
+    return true;
+}
+
+bool Form1::writeColour()
+{
+    store_.write(Key::Color, QString::number(line_->currentColour()));
+    return true;
+}
+
+bool Form1::redrawLine()
+{
+    line_->LineRedraw();
+    return true;
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        if (watched == PushButton1 || watched == PushButton3) {
+            setCursor(customPointer_);
+        } else {
+            // Only over the bare frame or window: moves over their controls bubble up here.
+            auto* widget = static_cast<QWidget*>(watched);
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if (!widget->childAt(move->position().toPoint()))
+                setCursor(Qt::ArrowCursor);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int Form1::lineWidth() const

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/GuardedHandler.h"
 #include "overlay/LineControls.h"
 #include "platform/Services.h"
 
+#include <QCursor>
 #include <QWidget>
 #include <memory>
 
@@ -18,6 +20,8 @@ class ReadingLine;
 
 namespace settings {
 
+class Store;
+
 // The settings window: width, thickness, side and colour of the line, and its on/off button.
 // Its controls hold the live settings that the line reads.
 class Form1 final : public QWidget, public overlay::LineControls
@@ -25,8 +29,13 @@ class Form1 final : public QWidget, public overlay::LineControls
     Q_OBJECT
 
 public:
-    explicit Form1(const platform::Services& services);
+    Form1(const platform::Services& services, Store& store);
     ~Form1() override;
+
+    // Puts the stored width, thickness, side and colour into the controls.
+    void loadSettings();
+    // The picture shown while the pointer is over the push buttons.
+    void setCustomPointer(const QCursor& cursor);
 
     overlay::ReadingLine& line() { return *line_; }
 
@@ -40,6 +49,9 @@ public:
 
     void Slider1_Change();
     void Slider2_Change();
+    void Option1_Click();
+    void Option3_Click();
+    void PushButton1_Click();
 
     QGroupBox* Frame1 = nullptr;
     QSlider* Slider1 = nullptr;
@@ -57,13 +69,29 @@ public:
     QPushButton* PushButton1 = nullptr;
     QPushButton* PushButton3 = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    using Guard = app::GuardedHandler<Form1>;
+
     void buildLayout();
     void place(QWidget* control, float left, float top, float width, float height);
-    void setStartingValues();
+    void connectHandlers();
+
+    // Steps of the colour choice.
+    bool presetDialogColour();
+    bool showColourDialog();
+    bool takeDialogColour();
+    bool writeColour();
+    bool redrawLine();
+    static const Guard::Step kColourSteps[];
 
     platform::Services services_;
+    Store& store_;
     std::unique_ptr<overlay::ReadingLine> line_;
+    QCursor customPointer_{Qt::ArrowCursor};
+    Guard colourChoice_;
 };
 
 } // namespace settings
