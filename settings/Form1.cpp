@@ -129,6 +129,12 @@ void Form1::buildLayout()
     place(PushButton3, 120, 4470, 7800, 405);
     PushButton3->setFont(controlFont(11.25));
 
+    // Names a screen reader speaks; each value label is announced with its slider.
+    Slider1->setAccessibleName(QStringLiteral("Line Width"));
+    Slider2->setAccessibleName(QStringLiteral("Line Thickness"));
+    lblWidth->setBuddy(Slider1);
+    lblHeight->setBuddy(Slider2);
+
     for (QWidget* passive : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2),
                              static_cast<QWidget*>(Frame3), static_cast<QWidget*>(Label1),
                              static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3),
@@ -167,8 +173,8 @@ void Form1::loadSettings()
 {
     Slider1->setValue(store_.width());
     Slider2->setValue(store_.height());
-    lblWidth->setText(QStringLiteral("Width = ") + QString::number(Slider1->value()));
-    lblHeight->setText(QStringLiteral("Thickness = ") + QString::number(Slider2->value()));
+    showValue(lblWidth, Slider1, "Width = ");
+    showValue(lblHeight, Slider2, "Thickness = ");
     const QString side = store_.mousePosition();
     if (side == QLatin1String("1")) {
         Option1->setChecked(true);
@@ -179,6 +185,12 @@ void Form1::loadSettings()
     line_->setCurrentColour(store_.color());
 }
 
+void Form1::showValue(QLabel* label, QSlider* slider, const char* prefix)
+{
+    label->setText(QLatin1String(prefix) + QString::number(slider->value()));
+    slider->setAccessibleDescription(label->text());
+}
+
 void Form1::setCustomPointer(const QCursor& cursor)
 {
     customPointer_ = cursor;
@@ -186,14 +198,14 @@ void Form1::setCustomPointer(const QCursor& cursor)
 
 void Form1::Slider1_Change()
 {
-    lblWidth->setText(QStringLiteral("Width = ") + QString::number(Slider1->value()));
+    showValue(lblWidth, Slider1, "Width = ");
     store_.write(Key::Width, QString::number(Slider1->value()));
     line_->LineRedraw();
 }
 
 void Form1::Slider2_Change()
 {
-    lblHeight->setText(QStringLiteral("Height = ") + QString::number(Slider2->value()));
+    showValue(lblHeight, Slider2, "Height = ");
     store_.write(Key::Height, QString::number(Slider2->value()));
     line_->LineRedraw();
 }

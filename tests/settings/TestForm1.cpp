@@ -164,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(form->Option3->isChecked(), right);
         QCOMPARE(form->Option1->isChecked(), !right);
         QCOMPARE(storedText("Width"), widthAfter);
-        QCOMPARE(storedText("Mouse%20Position"), sideAfter);
+        QCOMPARE(storedText("Mouse Position"), sideAfter);
     }
 
     void changesAreWrittenAndApplied()
@@ -181,9 +181,9 @@ private Q_SLOTS:
 
         form->show();
         QTest::mouseClick(form->Option3, Qt::LeftButton);
-        QCOMPARE(storedText("Mouse%20Position"), QStringLiteral("3"));
+        QCOMPARE(storedText("Mouse Position"), QStringLiteral("3"));
         QTest::mouseClick(form->Option1, Qt::LeftButton);
-        QCOMPARE(storedText("Mouse%20Position"), QStringLiteral("1"));
+        QCOMPARE(storedText("Mouse Position"), QStringLiteral("1"));
         QVERIFY(!form->Option3->isChecked());
     }
 
