@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+class QWidget;
+
+// Choosing the window system before Qt starts, and the window-manager requests Qt lacks.
+namespace platform {
+
+// What the program reads from the environment to choose its window system.
+struct SessionEnvironment
+{
+    QByteArray qpaPlatform;    // QT_QPA_PLATFORM, the user's own choice
+    QByteArray sessionType;    // XDG_SESSION_TYPE
+    QByteArray waylandDisplay; // WAYLAND_DISPLAY
+    QByteArray x11Display;     // DISPLAY
+};
+
+SessionEnvironment currentSessionEnvironment();
+
+// The Qt platform to force, or an empty text to leave Qt's own choice. A Wayland session runs
+// the program through XWayland: only there may an ordinary window read the pointer anywhere
+// on the desktop and place itself. A platform the user chose is always kept.
+QByteArray platformToForce(const SessionEnvironment& environment);
+
+// Applies platformToForce to this process; call before the application object exists.
+void selectWindowSystem();
+
+// Brings a top-level window to the front: restored if minimised, raised and activated, even
+// though the request comes from another process and not from the user's own input.
+void bringForward(QWidget& window);
+
+// Ends the process at once with the given status, running no further event handler.
+[[noreturn]] void endProcess(int status);
+
+} // namespace platform
