@@ -230,7 +230,12 @@ openbox >"$work/openbox.log" 2>&1 &
 started+=($!)
 require "openbox manages the display" wait_for 10 wm_running
 
-"$glintrow" >"$work/glintrow.log" 2>&1 &
+# One start in a hundred opens the home page; a browser taking the focus would upset the checks.
+mkdir "$work/bin"
+printf '#!/bin/sh\necho "$@" >>"%s/urls.log"\n' "$work" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+
+PATH=$work/bin:$PATH "$glintrow" >"$work/glintrow.log" 2>&1 &
 app=$!
 started+=("$app")
 
