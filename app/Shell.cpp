@@ -1,0 +1,144 @@
+#include "app/Shell.h"
+
+#include "app/HomePage.h"
+#include "app/Main.h"
+#include "app/SingleInstance.h"
+#include "app/Skin.h"
+#include "overlay/ReadingLine.h"
+#include "platform/MessageBox.h"
+#include "platform/TwipsGeometry.h"
+#include "platform/WindowSystem.h"
+#include "settings/Form1.h"
+#include "splash/Splash.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QWidget>
+
+// The icon's resource lives in the program's library; its initialiser is a global function.
+static void initialiseIconResource()
+{
+    Q_INIT_RESOURCE(glintrow);
+}
+
+namespace app {
+
+QIcon ProgramIcon()
+{
+    initialiseIconResource();
+    QIcon icon;
+    for (const int size : {32, 48, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/glintrow-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+QWidget& Form1Window::widget()
+{
+    return form_;
+}
+
+void Form1Window::setCustomPointer(const QCursor& cursor)
+{
+    form_.setCustomPointer(cursor);
+}
+
+void Form1Window::loadSettings()
+{
+    form_.loadSettings();
+}
+
+void Form1Window::unloadLine()
+{
+    form_.line().unloadForm2();
+}
+
+Shell::Shell(SettingsWindow& window, const platform::Services& services, settings::Store& store,
+             SingleInstance& instance, Setup setup)
+    : window_(window), services_(services), store_(store), instance_(instance),
+      setup_(std::move(setup)), form_(&window.widget())
+{
+    form_->installEventFilter(this);
+    connect(&instance_, &SingleInstance::showRequested, this, &Shell::showRequested);
+}
+
+Shell::~Shell()
+{
+    if (form_)
+        form_->removeEventFilter(this);
+}
+
+splash::Splash& Shell::splash()
+{
+    if (!splash_)
+        splash_ = std::make_unique<splash::Splash>(services_, store_, setup_.programFolder,
+                                                   setup_.developmentRun);
+    return *splash_;
+}
+
+bool Shell::Form_Load()
+{
+    QWidget& form = window_.widget();
+
+    if (!instance_.acquire()) {
+        services_.messages.show(QString::fromLatin1(kAlreadyRunningText),
+                                QString::fromLatin1(kAlreadyRunningTitle),
+                                platform::MessageBox::Icon::Information);
+        // The message promises the running copy's window: it comes forward now.
+        instance_.askRunningCopyToShow();
+        Form_Unload();
+        return false;
+    }
+
+    ApplySkin(form, setup_.programFolder);
+
+    platform::WidgetTwips twips(form, services_.screen);
+    CenterForm(twips, services_.screen);
+
+    const QString pointer = setup_.programFolder + QLatin1String(kPointerPath);
+    if (FileExists(pointer) && setup_.loadCursor) {
+        // A damaged pointer file leaves the window without a custom pointer, as a missing one.
+        if (const std::optional<QCursor> cursor = setup_.loadCursor(pointer))
+            window_.setCustomPointer(*cursor);
+    }
+
+    MaybeOpenHomePage(services_.random, services_.clock, services_.urls);
+
+    splash().SplashShow();
+
+    form.setWindowTitle(QString::fromLatin1(kCaption));
+    form.setWindowIcon(ProgramIcon());
+
+    window_.loadSettings();
+    return true;
+}
+
+void Shell::Form_Unload()
+{
+    // Events served below may close the window again; the first close ends everything.
+    if (unloading_)
+        return;
+    unloading_ = true;
+    window_.unloadLine();
+    // Lets the window system take the line off the screen before the process goes.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    instance_.release();
+    if (setup_.endProcess)
+        setup_.endProcess(0);
+}
+
+bool Shell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == form_ && event->type() == QEvent::Close)
+        Form_Unload();
+    return QObject::eventFilter(watched, event);
+}
+
+void Shell::showRequested()
+{
+    // While starting up the window isn't shown yet; it comes up in front by itself.
+    if (form_ && form_->isVisible())
+        platform::bringForward(*form_);
+}
+
+} // namespace app

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/Services.h"
+
+#include <QCursor>
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace settings {
+class Form1;
+class Store;
+} // namespace settings
+
+namespace splash {
+class Splash;
+}
+
+namespace app {
+
+class SingleInstance;
+
+inline constexpr const char* kAlreadyRunningText =
+    "Glintrow is already runing!\r\nPress [F12] to show Glintrow Window.";
+inline constexpr const char* kAlreadyRunningTitle = "Error!";
+inline constexpr const char* kCaption = "Glintrow Software";
+// The custom pointer, relative to the program folder.
+inline constexpr const char* kPointerPath = "/HAND-M.CUR";
+
+// The program's own icon, carried in the executable: 32, 48, 128 and 256 pixels.
+QIcon ProgramIcon();
+
+// What start-up and shutdown need of the settings window.
+class SettingsWindow
+{
+public:
+    virtual ~SettingsWindow() = default;
+    virtual QWidget& widget() = 0;
+    virtual void setCustomPointer(const QCursor& cursor) = 0;
+    // Puts the stored settings into the controls.
+    virtual void loadSettings() = 0;
+    // Destroys the line window, if there is one.
+    virtual void unloadLine() = 0;
+};
+
+// The program's settings window as start-up and shutdown see it.
+class Form1Window final : public SettingsWindow
+{
+public:
+    explicit Form1Window(settings::Form1& form) : form_(form) {}
+    QWidget& widget() override;
+    void setCustomPointer(const QCursor& cursor) override;
+    void loadSettings() override;
+    void unloadLine() override;
+
+private:
+    settings::Form1& form_;
+};
+
+// Start-up and shutdown around the settings window.
+class Shell final : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Setup
+    {
+        QString programFolder;
+        // The cursor in a pointer file; nothing when the file is no usable cursor.
+        std::function<std::optional<QCursor>(const QString&)> loadCursor;
+        // Ends the process with a status; the real one never returns.
+        std::function<void(int)> endProcess;
+        bool developmentRun = false;
+    };
+
+    Shell(SettingsWindow& window, const platform::Services& services, settings::Store& store,
+          SingleInstance& instance, Setup setup);
+    ~Shell() override;
+
+    // The start-up sequence, run before the settings window is first shown. False when this
+    // copy ends because another copy runs.
+    bool Form_Load();
+    // The shutdown sequence, run when the settings window closes: removes the line and ends
+    // the process. Nothing is saved: every setting was saved when it changed.
+    void Form_Unload();
+
+    // The splash window, created on first use and kept, hidden, until the end.
+    splash::Splash& splash();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showRequested();
+
+    SettingsWindow& window_;
+    platform::Services services_;
+    settings::Store& store_;
+    SingleInstance& instance_;
+    Setup setup_;
+    QPointer<QWidget> form_;
+    std::unique_ptr<splash::Splash> splash_;
+    bool unloading_ = false;
+};
+
+} // namespace app

@@ -1,0 +1,366 @@
+#include "app/Shell.h"
+#include "app/SingleInstance.h"
+#include "overlay/ReadingLine.h"
+#include "settings/Form1.h"
+#include "settings/Store.h"
+#include "splash/Splash.h"
+#include "support/Fakes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// Everything start-up and shutdown do, in the order they do it.
+using Log = QStringList;
+
+class LoggingRandom final : public platform::RandomDraw
+{
+public:
+    explicit LoggingRandom(Log& log) : log_(log) {}
+    double value = 0.5;
+    void seed(double) override { log_ << QStringLiteral("seed"); }
+    double draw() override
+    {
+        log_ << QStringLiteral("draw");
+        return value;
+    }
+
+private:
+    Log& log_;
+};
+
+class LoggingUrls final : public platform::UrlOpener
+{
+public:
+    explicit LoggingUrls(Log& log) : log_(log) {}
+    void open(const QString& address) override { log_ << QStringLiteral("open ") + address; }
+
+private:
+    Log& log_;
+};
+
+// Each reading moves a second on, so holds end at once; the first reading while the splash
+// is on screen is logged.
+class SplashClock final : public platform::Clock
+{
+public:
+    explicit SplashClock(Log& log) : log_(log) {}
+    std::function<bool()> splashShown;
+    qint64 monotonicMs() const override
+    {
+        if (!logged_ && splashShown && splashShown()) {
+            log_ << QStringLiteral("splash");
+            logged_ = true;
+        }
+        return now_ += 1000;
+    }
+    double secondsSinceMidnight() const override { return 3600; }
+
+private:
+    Log& log_;
+    mutable qint64 now_ = 0;
+    mutable bool logged_ = false;
+};
+
+// A settings window of 536 x 333 pixels that logs what is done to it.
+class LoggingWindow final : public QObject, public app::SettingsWindow
+{
+public:
+    explicit LoggingWindow(Log& log) : log_(log)
+    {
+        widget_.setFixedSize(536, 333);
+        new QLabel(QStringLiteral("label"), &widget_);
+        widget_.installEventFilter(this);
+    }
+    QWidget& widget() override { return widget_; }
+    void setCustomPointer(const QCursor& cursor) override
+    {
+        log_ << QStringLiteral("pointer") + where();
+        pointer = cursor.shape();
+    }
+    void loadSettings() override { log_ << QStringLiteral("load settings"); }
+    void unloadLine() override { log_ << QStringLiteral("unload line"); }
+
+    std::optional<Qt::CursorShape> pointer;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange && !skinned_) {
+            skinned_ = true;
+            log_ << QStringLiteral("skin") + where();
+        } else if (event->type() == QEvent::WindowTitleChange) {
+            log_ << QStringLiteral("caption");
+        } else if (event->type() == QEvent::WindowIconChange) {
+            log_ << QStringLiteral("icon");
+        }
+        return false;
+    }
+
+private:
+    // On a 1280 x 1024 screen at 15 twips per pixel the centre is (372, 345.5).
+    QString where() const
+    {
+        const QPoint at = widget_.pos();
+        const bool centred = at.x() == 372 && (at.y() == 345 || at.y() == 346);
+        return centred ? QStringLiteral(" (centred)") : QString();
+    }
+
+    Log& log_;
+    QWidget widget_;
+    bool skinned_ = false;
+};
+
+} // namespace
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        log_.clear();
+        ends_.clear();
+        program_ = std::make_unique<QTemporaryDir>();
+        runtime_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(program_->isValid() && runtime_->isValid());
+        storePath_ = program_->filePath(QStringLiteral("settings.conf"));
+        store_ = std::make_unique<settings::Store>(storePath_);
+        instance_ = std::make_unique<app::SingleInstance>(runtime_->path());
+        random_ = std::make_unique<LoggingRandom>(log_);
+        urls_ = std::make_unique<LoggingUrls>(log_);
+        clock_ = std::make_unique<SplashClock>(log_);
+        window_ = std::make_unique<LoggingWindow>(log_);
+        shell_ = makeShell(*window_);
+        clock_->splashShown = [this] { return shell_->splash().isVisible(); };
+    }
+    void cleanup()
+    {
+        shell_.reset();
+        window_.reset();
+        instance_.reset();
+        store_.reset();
+    }
+
+    void startUpRunsInOrder_data()
+    {
+        QTest::addColumn<double>("draw");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList before{"skin", "pointer (centred)", "seed", "draw"};
+        const QStringList after{"splash", "caption", "icon", "load settings"};
+        QTest::newRow("draw of 7")
+            << 0.06 << before + QStringList{"open https://glintrow.example/"} + after;
+        QTest::newRow("any other draw") << 0.5 << before + after;
+    }
+    void startUpRunsInOrder()
+    {
+        QFETCH(double, draw);
+        QFETCH(QStringList, expected);
+        addFile(QStringLiteral("x/o.cjs"), "QLabel { color: #102030; }");
+        addFile(QStringLiteral("HAND-M.CUR"), "a pointer");
+        addPicture(QStringLiteral("Splash/p.png"));
+        random_->value = draw;
+
+        QVERIFY(shell_->Form_Load());
+
+        QCOMPARE(log_, expected);
+        QCOMPARE(window_->pointer, std::optional<Qt::CursorShape>(Qt::PointingHandCursor));
+        QVERIFY(shell_->splash().isHidden());
+        QVERIFY(!window_->widget().isVisible()); // shown by the caller when this returns
+        QVERIFY(ends_.isEmpty());
+    }
+
+    void windowGetsCaptionAndTheProgramIcon()
+    {
+        QVERIFY(shell_->Form_Load());
+        QWidget& form = window_->widget();
+        QCOMPARE(form.windowTitle(), QStringLiteral("Glintrow Software"));
+        const QList<QSize> sizes = form.windowIcon().availableSizes();
+        for (const int size : {32, 48, 128, 256})
+            QVERIFY2(sizes.contains(QSize(size, size)), QByteArray::number(size));
+    }
+
+    void optionalFilesMissingSkipTheirSteps()
+    {
+        QVERIFY(shell_->Form_Load());
+        QCOMPARE(log_, (QStringList{"seed", "draw", "caption", "icon", "load settings"}));
+        QVERIFY(window_->widget().styleSheet().isEmpty());
+        QVERIFY(!window_->pointer);
+    }
+
+    void pointerFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<bool>("set");
+        QTest::newRow("a cursor") << "HAND-M.CUR" << true << true;
+        QTest::newRow("not a cursor") << "HAND-M.CUR" << false << false;
+        QTest::newRow("a folder of that name") << "HAND-M.CUR/" << true << false;
+        QTest::newRow("other name") << "hand-m.cur" << true << false;
+    }
+    void pointerFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, loads);
+        QFETCH(bool, set);
+        if (file.endsWith(QLatin1Char('/')))
+            QDir(program_->path()).mkpath(file);
+        else
+            addFile(file, "bytes");
+        cursorLoads_ = loads;
+        QVERIFY(shell_->Form_Load());
+        QCOMPARE(window_->pointer.has_value(), set);
+    }
+
+    void secondCopyShowsTheMessageAndEnds()
+    {
+        app::SingleInstance running(runtime_->path());
+        QVERIFY(running.acquire());
+        QSignalSpy asked(&running, &app::SingleInstance::showRequested);
+        addFile(QStringLiteral("x/o.cjs"), "QLabel { color: #102030; }");
+        addPicture(QStringLiteral("Splash/p.png"));
+        random_->value = 0.06;
+
+        QVERIFY(!shell_->Form_Load());
+
+        QCOMPARE(fake_.messages.shown.size(), size_t(1));
+        const auto& shown = fake_.messages.shown.front();
+        QCOMPARE(
+            shown.text,
+            QStringLiteral("Glintrow is already runing!\r\nPress [F12] to show Glintrow Window."));
+        QCOMPARE(shown.title, QStringLiteral("Error!"));
+        QCOMPARE(shown.icon, platform::MessageBox::Icon::Information);
+        QCOMPARE(log_, QStringList{"unload line"});
+        QCOMPARE(ends_, QList<int>{0});
+        QVERIFY(!QFile::exists(storePath_));
+        // The running copy is asked to bring its window forward.
+        QVERIFY(asked.count() == 1 || asked.wait(5000));
+        QVERIFY(running.running());
+    }
+
+    void closingTheWindowEndsTheProgramOnce()
+    {
+        QVERIFY(shell_->Form_Load());
+        window_->widget().show();
+        log_.clear();
+        window_->widget().close();
+        window_->widget().close();
+        QCOMPARE(log_, QStringList{"unload line"});
+        QCOMPARE(ends_, QList<int>{0});
+        // The lock is given up, so a new copy can start at once.
+        app::SingleInstance next(runtime_->path());
+        QVERIFY(next.acquire());
+    }
+
+    void laterCopyBringsTheWindowForward()
+    {
+        QVERIFY(shell_->Form_Load());
+        QWidget& form = window_->widget();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.showMinimized();
+        QTRY_VERIFY(form.isMinimized());
+
+        app::SingleInstance later(runtime_->path());
+        QVERIFY(later.askRunningCopyToShow());
+        QTRY_VERIFY(!form.isMinimized());
+        QTRY_VERIFY(form.isActiveWindow());
+    }
+
+    void windowStillLoadingIsNotShownEarly()
+    {
+        QVERIFY(instance_->acquire());
+        app::SingleInstance later(runtime_->path());
+        QVERIFY(later.askRunningCopyToShow());
+        QTest::qWait(100);
+        QVERIFY(!window_->widget().isVisible());
+    }
+
+    // The real settings window: its stored settings come in last, its line goes at the end,
+    // and nothing is written on the way out.
+    void realSettingsWindow()
+    {
+        store_->write(settings::Key::Width, QStringLiteral("1234"));
+        settings::Form1 form(services(), *store_);
+        app::Form1Window window(form);
+        shell_ = makeShell(window);
+        QVERIFY(shell_->Form_Load());
+        QCOMPARE(form.Slider1->value(), 1234);
+
+        form.show();
+        form.line().PushButton3_Click();
+        QVERIFY(form.line().form2Loaded());
+        QFile stored(storePath_);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray before = stored.readAll();
+        stored.close();
+
+        form.close();
+        QVERIFY(!form.line().form2Loaded());
+        QCOMPARE(ends_, QList<int>{0});
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), before);
+        shell_.reset();
+    }
+
+private:
+    platform::Services services()
+    {
+        return platform::Services{fake_.pointer, fake_.screen, fake_.messages, fake_.colourDialog,
+                                  *clock_,       *random_,     *urls_};
+    }
+
+    std::unique_ptr<app::Shell> makeShell(app::SettingsWindow& window)
+    {
+        app::Shell::Setup setup;
+        setup.programFolder = program_->path();
+        setup.loadCursor = [this](const QString&) -> std::optional<QCursor> {
+            if (!cursorLoads_)
+                return std::nullopt;
+            return QCursor(Qt::PointingHandCursor);
+        };
+        setup.endProcess = [this](int status) { ends_ << status; };
+        setup.developmentRun = true;
+        return std::make_unique<app::Shell>(window, services(), *store_, *instance_, setup);
+    }
+
+    void addFile(const QString& relative, const QByteArray& content)
+    {
+        const QString path = program_->filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    void addPicture(const QString& relative)
+    {
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QDir().mkpath(QFileInfo(program_->filePath(relative)).path());
+        QVERIFY(picture.save(program_->filePath(relative), "PNG"));
+    }
+
+    Log log_;
+    QList<int> ends_;
+    bool cursorLoads_ = true;
+    fakes::Services fake_;
+    std::unique_ptr<QTemporaryDir> program_;
+    std::unique_ptr<QTemporaryDir> runtime_;
+    QString storePath_;
+    std::unique_ptr<settings::Store> store_;
+    std::unique_ptr<app::SingleInstance> instance_;
+    std::unique_ptr<LoggingRandom> random_;
+    std::unique_ptr<LoggingUrls> urls_;
+    std::unique_ptr<SplashClock> clock_;
+    std::unique_ptr<LoggingWindow> window_;
+    std::unique_ptr<app::Shell> shell_;
+};
+
+QTEST_MAIN(TestShell)
+#include "TestShell.moc"
