@@ -92,6 +92,8 @@ Splash::Splash(const platform::Services& services, settings::Store& store, QStri
 
     Check1 = new QCheckBox(QStringLiteral("Hide this at next startup"), this);
     Check1->setFont(checkFont());
+    // Its own palette: a desktop theme may give check boxes a background of their own.
+    Check1->setPalette(white);
     Check1->setAutoFillBackground(true);
     Check1->setGeometry(platform::twipsToPixels(kCheck1Left, kCheck1Top, kCheck1Width,
                                                 kCheck1Height, services_.screen));
