@@ -1,0 +1,223 @@
+# Shared by the end-to-end scripts: a private Xvfb display under openbox, the program started
+# with private settings, and small helpers to wait, check and look at windows and pixels.
+# Source it after setting `glintrow`; it makes `work` and sets the traps.
+
+# Checks call most functions indirectly.
+# shellcheck disable=SC2317
+# shellcheck shell=bash
+
+: "${glintrow:?set glintrow to the program before sourcing lib.sh}"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/glintrow-e2e.XXXXXX")
+started=() # pids, in start order
+
+cleanup() {
+    local i pid
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+        kill "${started[i]}" 2>/dev/null
+    done
+    for pid in "${started[@]}"; do
+        for _ in {1..40}; do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.05
+        done
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# ---- helpers ---------------------------------------------------------------------------------
+
+passed=0 failed=0
+
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+
+# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds or the time is up.
+wait_for() {
+    local deadline=$(($(now_ms) + $1 * 1000))
+    shift
+    until "$@"; do
+        (($(now_ms) < deadline)) || return 1
+        sleep 0.02
+    done
+}
+
+# check DESCRIPTION COMMAND...: one reported check; COMMAND's output explains a failure.
+check() {
+    local description=$1 output
+    shift
+    if output=$("$@" 2>&1); then
+        echo "PASS: $description"
+        passed=$((passed + 1))
+        return 0
+    fi
+    echo "FAIL: $description${output:+ ($(echo "$output" | tail -n 1))}"
+    failed=$((failed + 1))
+    return 1
+}
+
+finish() {
+    if ((failed > 0)) && [[ -s $work/glintrow.log ]]; then
+        echo "--- glintrow output ---"
+        cat "$work/glintrow.log"
+    fi
+    echo "$passed passed, $failed failed"
+    ((failed == 0))
+    exit
+}
+
+# Ends the run when a check that everything after it relies on fails.
+require() { check "$@" || finish; }
+
+# geometry WINDOW: "x y width height" of the window's client area on the screen.
+geometry() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+        /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF }
+        END { if (h == "") exit 1; print x, y, w, h }'
+}
+
+# find_window TITLE: id of the one visible window with exactly this title.
+find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+window_exists() { [[ -n $(xdotool search --name "^$1\$" 2>/dev/null) ]]; }
+window_shown() { [[ -n $(find_window "$1") ]]; }
+window_gone() {
+    ! window_exists "$1" || {
+        echo "a window titled \"$1\" still exists"
+        return 1
+    }
+}
+window_not_shown() {
+    ! window_shown "$1" || {
+        echo "a window titled \"$1\" is shown"
+        return 1
+    }
+}
+
+# click_client WINDOW X Y: a left click at a point of the window's client area.
+click_client() {
+    local x y w h
+    read -r x y w h < <(geometry "$1") || return 1
+    xdotool mousemove $((x + $2)) $((y + $3)) click 1
+}
+
+# colours X Y WIDTH HEIGHT: each distinct colour in that screen rectangle, as "(r,g,b)".
+colours() {
+    import -silent -window root -crop "$3x$4+$1+$2" +repage -depth 8 txt:- |
+        awk 'NR > 1 { print $2 }' | sort -u
+}
+# only_colour "(R,G,B)" X Y WIDTH HEIGHT: every pixel of the rectangle has that colour.
+only_colour() {
+    local found
+    found=$(colours "${@:2}") || return 1
+    [[ $found == "$1" ]] || {
+        echo "colours found: ${found//$'\n'/ }"
+        return 1
+    }
+}
+# lacks_colour "(R,G,B)" X Y WIDTH HEIGHT: no pixel of the rectangle has that colour.
+lacks_colour() {
+    local found
+    found=$(colours "${@:2}") || return 1
+    [[ $found != *"$1"* ]] || {
+        echo "colours found: ${found//$'\n'/ }"
+        return 1
+    }
+}
+
+# size_is WINDOW WIDTH HEIGHT
+size_is() {
+    local x y w h
+    read -r x y w h < <(geometry "$1") || return 1
+    [[ $w == "$2" && $h == "$3" ]] || {
+        echo "window is ${w}x${h}"
+        return 1
+    }
+}
+wm_state_has() {
+    local state
+    state=$(xprop -id "$1" _NET_WM_STATE) || return 1
+    [[ $state =~ (=|,)\ *$2(,|$) ]] || {
+        echo "$state"
+        return 1
+    }
+}
+
+active_is() {
+    local active
+    active=$(xdotool getactivewindow 2>/dev/null)
+    [[ $active == "$1" ]] || {
+        echo "active window is ${active:-none}, expected $1"
+        return 1
+    }
+}
+
+# above LOWER UPPER: UPPER lies above LOWER in the window manager's stacking order.
+above() {
+    local order
+    order=$(xprop -root _NET_CLIENT_LIST_STACKING) || return 1
+    order=${order#*# }
+    local i=0 lower_at=-1 upper_at=-1 id
+    for id in ${order//,/ }; do
+        (($(printf '%d' "$id") == $1)) && lower_at=$i
+        (($(printf '%d' "$id") == $2)) && upper_at=$i
+        i=$((i + 1))
+    done
+    ((lower_at >= 0 && upper_at > lower_at)) || {
+        echo "stacking (bottom to top): $order"
+        return 1
+    }
+}
+
+alive() { kill -0 "$1" 2>/dev/null; }
+has_line() { [[ -s $1 && $(tail -c 1 "$1" | od -An -c) == *'\n'* ]]; }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+trap 'echo "FAIL: interrupted (time limit or signal)"; failed=$((failed + 1)); finish' INT TERM HUP
+# Ends a hung run while cleanup can still stop what it started, before the test runner's own
+# time limit kills this script outright.
+watchdog() {
+    sleep "$1" &
+    sleeper=$!
+    trap 'kill $sleeper; exit' TERM
+    wait $sleeper && kill -TERM $$
+}
+watchdog 120 >/dev/null 2>&1 &
+started+=($!)
+
+# ---- a private desktop -----------------------------------------------------------------------
+
+# start_desktop: Xvfb and openbox on a free display, with private XDG folders.
+start_desktop() {
+    mkdir -m 700 "$work/config" "$work/runtime" "$work/cache"
+    export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/cache
+    export LC_ALL=C QT_QPA_PLATFORM=xcb
+    unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
+
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
+        3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    started+=($!)
+    require "Xvfb is up" wait_for 10 has_line "$work/display"
+    DISPLAY=:$(head -n 1 "$work/display")
+    export DISPLAY
+    echo "display $DISPLAY"
+
+    openbox >"$work/openbox.log" 2>&1 &
+    started+=($!)
+    require "openbox manages the display" wait_for 10 wm_running
+
+    # One start in a hundred opens the home page; a browser taking the focus would upset the
+    # checks.
+    mkdir "$work/bin"
+    printf '#!/bin/sh\necho "$@" >>"%s/urls.log"\n' "$work" >"$work/bin/xdg-open"
+    chmod +x "$work/bin/xdg-open"
+}
+
+# start_glintrow: the program in the background; its pid in `app`, its output in glintrow.log.
+start_glintrow() {
+    PATH=$work/bin:$PATH "$glintrow" >>"$work/glintrow.log" 2>&1 &
+    app=$!
+    started+=("$app")
+}
