@@ -262,12 +262,14 @@ int latency(int moves, unsigned seed, std::vector<std::pair<std::string, std::st
     std::printf("Latency: %d pointer jumps at random 20-80 ms gaps (seed %u), windows tracking "
                 "side by side; load average %.2f before, %.2f after\n",
                 moves, seed, loadBefore, loadAverage());
-    std::printf("  %-16s %7s %7s %7s %7s %8s %6s %6s   (ms)\n", "", "p50", "p90", "p99", "max",
-                "> 11 ms", "split", "missed");
+    std::printf("  %-16s %7s %7s %7s %7s %7s %8s %6s %6s   (ms)\n", "", "min", "p50", "p90", "p99",
+                "max", "> 11 ms", "split", "missed");
     for (const Tracked& t : tracked) {
         const auto late = std::count_if(t.samples.begin(), t.samples.end(),
                                         [](double ms) { return ms > kLatencyGoalMs; });
-        std::printf("  %-16s %7.2f %7.2f %7.2f %7.2f %8ld %6d %6d\n", t.label.c_str(),
+        const double least =
+            t.samples.empty() ? 0 : *std::min_element(t.samples.begin(), t.samples.end());
+        std::printf("  %-16s %7.2f %7.2f %7.2f %7.2f %7.2f %8ld %6d %6d\n", t.label.c_str(), least,
                     bench::percentile(t.samples, 50), bench::percentile(t.samples, 90),
                     bench::percentile(t.samples, 99), bench::percentile(t.samples, 100),
                     static_cast<long>(late), t.splitReads, t.misses);
@@ -357,14 +359,20 @@ int cpu(double seconds, const std::vector<std::pair<std::string, pid_t>>& proces
         std::printf("  %-16s %6.2f %%   (scheduler %6.3f %%, %6.1f wakeups/s)\n", m.label.c_str(),
                     m.statPercent, m.schedPercent, m.wakeupsPerSecond);
     }
-    if (results.size() == 2) {
-        const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-        const double statRatio = ratio(results[0].statPercent, results[1].statPercent);
-        std::printf("  ratio %s / %s: %.2f   (scheduler %.2f)\n", results[0].label.c_str(),
-                    results[1].label.c_str(), statRatio,
-                    ratio(results[0].schedPercent, results[1].schedPercent));
+    // The first process is the one under test, the second the yardstick.
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    for (std::size_t i = 0; i < results.size() && results.size() >= 2; ++i) {
+        if (i == 1)
+            continue;
+        std::printf("  ratio %s / %s: %.2f   (scheduler %.2f)\n", results[i].label.c_str(),
+                    results[1].label.c_str(), ratio(results[i].statPercent, results[1].statPercent),
+                    ratio(results[i].schedPercent, results[1].schedPercent));
+    }
+    if (results.size() >= 2) {
         std::printf("  goal ratio <= %.1f: %s\n", kCpuRatioGoal,
-                    statRatio <= kCpuRatioGoal ? "met" : "MISSED");
+                    ratio(results[0].statPercent, results[1].statPercent) <= kCpuRatioGoal
+                        ? "met"
+                        : "MISSED");
     }
     return 0;
 }
