@@ -1,0 +1,58 @@
+# Desktop integration, the Windows resources and the packages. Included from the top-level
+# CMakeLists.txt after the executable and its install rules exist.
+
+include(GNUInstallDirs)
+
+set(GLINTROW_APP_ID example.glintrow.Glintrow)
+
+# The optional pointer, skin and splash files are read beside the executable, so nothing is
+# installed there; the sample skin travels with the documentation for the user to copy.
+if(UNIX AND NOT APPLE)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/${GLINTROW_APP_ID}.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/${GLINTROW_APP_ID}.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/docs/skin.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/skin/x
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/skin)
+
+if(WIN32)
+    # A GUI program: no console window behind it.
+    set_target_properties(glintrow PROPERTIES WIN32_EXECUTABLE ON)
+    target_sources(glintrow PRIVATE ${CMAKE_CURRENT_LIST_DIR}/glintrow.rc)
+    # Copies the Qt libraries and plugins beside the installed executable.
+    qt_generate_deploy_app_script(TARGET glintrow FILENAME_VARIABLE glintrow_deploy_script
+                                  NO_UNSUPPORTED_PLATFORM_ERROR)
+    install(SCRIPT ${glintrow_deploy_script})
+endif()
+
+set(CPACK_PACKAGE_NAME glintrow)
+set(CPACK_PACKAGE_VENDOR Quillmark)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reading aid: a coloured line beside the mouse pointer")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Glintrow keeps a thin coloured line above all windows beside the mouse pointer, so you keep
+your place while reading text on screen line by line. A small settings window sets the line's
+length, thickness, colour and side; every change is kept for the next start.")
+set(CPACK_PACKAGE_HOMEPAGE_URL https://glintrow.example/)
+set(CPACK_PACKAGE_CONTACT "Quillmark <support@glintrow.example>")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+else()
+    set(CPACK_GENERATOR DEB)
+endif()
+
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The libraries the executable links come from dpkg-shlibdeps; Qt loads its X11 platform
+# plugin at run time, which no link reveals.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+# "Arial" in the settings window resolves to a face of the same metrics.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation2)
+
+include(CPack)
