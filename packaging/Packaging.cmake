@@ -30,10 +30,12 @@ endif()
 set(CPACK_PACKAGE_NAME glintrow)
 set(CPACK_PACKAGE_VENDOR Quillmark)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reading aid: a coloured line beside the mouse pointer")
+# Debian shows the description as written, so its lines stay within 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Glintrow keeps a thin coloured line above all windows beside the mouse pointer, so you keep
-your place while reading text on screen line by line. A small settings window sets the line's
-length, thickness, colour and side; every change is kept for the next start.")
+    "Glintrow keeps a thin coloured line above all windows beside the mouse
+pointer, so you keep your place while reading text on screen line by line.
+A small settings window sets the line's length, thickness, colour and side;
+every change is kept for the next start.")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://glintrow.example/)
 set(CPACK_PACKAGE_CONTACT "Quillmark <support@glintrow.example>")
 set(CPACK_STRIP_FILES ON)
