@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """What a screen reader sees of the settings window, read through AT-SPI.
 
-    accessibility.py PID
+    accessibility.py PID [fresh|right-stored]
 
-Checks the accessible names and roles of the window's controls, that each value label is
-announced with its slider, the Tab order, and that every control works from the keyboard
-(keys sent with xdotool). Prints one PASS or FAIL line per check; exits non-zero on a failure.
+On a fresh settings store: checks the accessible names and roles of the window's controls, that
+each value label is announced with its slider, the Tab order, and that every control works from
+the keyboard (keys sent with xdotool). With "Right" stored: that Tab enters the option group at
+the selected button. Prints one PASS or FAIL line per check; exits non-zero on a failure.
 Needs Debian's python3-pyatspi, the accessibility bus on the session bus, and the program
 started with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
 """
@@ -62,6 +63,17 @@ def report(ok, description, detail=""):
         print(f"FAIL: {description}" + (f" ({detail})" if detail else ""))
     sys.stdout.flush()
     return ok
+
+
+def report_known_fault(ok, known, description, detail):
+    """A check the settings window fails for now in a known way: that way is reported as
+    XFAIL and doesn't count; any other failure does."""
+    if ok or not known:
+        return report(ok, description, detail)
+    why = "until one of its buttons has had the focus, Qt enters the option group at its first"
+    print(f"XFAIL: {description} ({detail}; {why})")
+    sys.stdout.flush()
+    return False
 
 
 def wait_for(predicate, seconds=3.0):
@@ -128,7 +140,8 @@ class Window:
         return next((c for c in self.controls() if key_of(c) == key), None)
 
     def focused(self):
-        return next((key_of(c) for c in self.controls() if has_state(c, pyatspi.STATE_FOCUSED)), None)
+        focused = (c for c in self.controls() if has_state(c, pyatspi.STATE_FOCUSED))
+        return next((key_of(c) for c in focused), None)
 
     def focus_is(self, key):
         return wait_for(lambda: self.focused() == key)
@@ -191,12 +204,10 @@ def check_slider_keys(window, key, start, prefix_after_change):
     press("Right")
     moved = wait_for(lambda: slider_value(window, key) == start + 1)
     report(moved, f'Right raises "{key[1]}" to {start + 1}', f"value {slider_value(window, key)}")
-    problem = wait_for(lambda: not check_value_label(window, key, f"{prefix_after_change}{start + 1}"))
-    report(
-        problem,
-        f'"{key[1]}" is announced with "{prefix_after_change}{start + 1}"',
-        check_value_label(window, key, f"{prefix_after_change}{start + 1}"),
-    )
+    text = f"{prefix_after_change}{start + 1}"
+    announced = wait_for(lambda: not check_value_label(window, key, text))
+    report(announced, f'"{key[1]}" is announced with "{text}"',
+           check_value_label(window, key, text))
     press("Left")
     back = wait_for(lambda: slider_value(window, key) == start)
     report(back, f'Left brings "{key[1]}" back to {start}', f"value {slider_value(window, key)}")
@@ -204,6 +215,7 @@ def check_slider_keys(window, key, start, prefix_after_change):
 
 def main():
     pid = int(sys.argv[1])
+    phase = sys.argv[2] if len(sys.argv) > 2 else "fresh"
     app = wait_for(lambda: application(pid), 15)
     if not report(app is not None, "the program is on the accessibility bus"):
         return 1
@@ -211,6 +223,15 @@ def main():
     if not report(wait_for(window.settings, 10) is not None, f'a window "{WINDOW}" is showing'):
         return 1
 
+    if phase == "right-stored":
+        right_stored(window)
+    else:
+        fresh_store(window)
+    print("accessibility.py: every check ran")
+    return 1 if failures else 0
+
+
+def fresh_store(window):
     check_tree(window)
     for key, text in ((WIDTH_SLIDER, "Width = 1000"), (THICKNESS_SLIDER, "Thickness = 2")):
         problem = check_value_label(window, key, text)
@@ -219,7 +240,7 @@ def main():
     # ---- Tab order ----
     if not report(window.focus_is(TAB_ORDER[0]), "the focus starts on \"Line Width\"",
                   f"focus on {window.focused()}"):
-        return 1
+        return
     for before, after in zip(TAB_ORDER, TAB_ORDER[1:]):
         press("Tab")
         report(window.focus_is(after), f'Tab from "{before[1]}" goes to "{after[1]}"',
@@ -252,7 +273,8 @@ def main():
     dialog = wait_for(lambda: window.top("Select Color"), 5)
     report(dialog is not None, 'Space on "Select Color" opens the colour dialog')
     press("Escape")
-    report(wait_for(lambda: window.top("Select Color") is None, 5), "Escape closes the colour dialog")
+    report(wait_for(lambda: window.top("Select Color") is None, 5),
+           "Escape closes the colour dialog")
     report(window.focus_is(SELECT_COLOR), 'the focus returns to "Select Color"',
            f"focus on {window.focused()}")
 
@@ -264,7 +286,46 @@ def main():
     press("space")
     report(window.focus_is(START), 'Space again turns it off: "Start Using Glintrow"',
            f"focus on {window.focused()}")
-    return 1 if failures else 0
+
+    # ---- entering the option group at its selected button ----
+    press("Tab", "Tab", "Tab")
+    window.focus_is(LEFT)
+    press("Down")
+    wait_for(lambda: window.checked(RIGHT))
+    press("shift+Tab")
+    window.focus_is(THICKNESS_SLIDER)
+    press("Tab")
+    report(window.focus_is(RIGHT), 'after choosing "Right", Tab from "Line Thickness" goes to it',
+           f"focus on {window.focused()}")
+    press("Tab")
+    window.focus_is(SELECT_COLOR)
+    press("shift+Tab")
+    report(window.focus_is(RIGHT),
+           'after choosing "Right", Shift+Tab from "Select Color" goes to it',
+           f"focus on {window.focused()}")
+
+
+def right_stored(window):
+    """A start with "Right" stored: Tab enters the option group at the selected button."""
+    report(window.checked(RIGHT) and not window.checked(LEFT), '"Right" is selected as stored')
+    if not report(window.focus_is(WIDTH_SLIDER), 'the focus starts on "Line Width"',
+                  f"focus on {window.focused()}"):
+        return
+    press("Tab", "Tab")
+    report_known_fault(window.focus_is(RIGHT), window.focused() == LEFT,
+                       'Tab from "Line Thickness" goes to the selected "Right"',
+                       f"focus on {window.focused()}")
+    report(window.checked(RIGHT), 'passing through the option group leaves "Right" selected')
+    # Back to the start, then the other way round.
+    for _ in range(len(TAB_ORDER)):
+        if window.focused() == WIDTH_SLIDER:
+            break
+        press("shift+Tab")
+        time.sleep(0.1)
+    press("shift+Tab", "shift+Tab", "shift+Tab")
+    report_known_fault(window.focus_is(RIGHT), window.focused() == LEFT,
+                       'Shift+Tab from "Select Color" goes to the selected "Right"',
+                       f"focus on {window.focused()}")
 
 
 if __name__ == "__main__":

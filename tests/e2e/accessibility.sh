@@ -35,17 +35,33 @@ start_a11y_bus() {
 }
 require "the accessibility bus is up" start_a11y_bus
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-start_glintrow
-require "settings window \"Glintrow Software\" appears" wait_for 15 window_shown "Glintrow Software"
-settings=$(find_window "Glintrow Software")
-require "settings window is active" wait_for 5 active_is "$settings"
 
-env -u PYTHONPATH -u PYTHONHOME "$python" "$(dirname "${BASH_SOURCE[0]}")/accessibility.py" \
-    "$app" >"$work/atspi.log" 2>&1
-cat "$work/atspi.log"
-passed=$((passed + $(grep -c '^PASS' "$work/atspi.log")))
-failed=$((failed + $(grep -c '^FAIL' "$work/atspi.log")))
-# A crash or a missing check counts too.
-check "accessibility.py ran to its end" grep -q 'Start Using Glintrow"$' "$work/atspi.log"
+# run_checks PHASE: a fresh copy of the program, read and driven by accessibility.py.
+run_checks() {
+    start_glintrow
+    require "$1: settings window \"Glintrow Software\" appears" \
+        wait_for 15 window_shown "Glintrow Software"
+    settings=$(find_window "Glintrow Software")
+    require "$1: settings window is active" wait_for 5 active_is "$settings"
+
+    env -u PYTHONPATH -u PYTHONHOME "$python" "$(dirname "${BASH_SOURCE[0]}")/accessibility.py" \
+        "$app" "$1" >"$work/atspi-$1.log" 2>&1
+    cat "$work/atspi-$1.log"
+    passed=$((passed + $(grep -c '^PASS' "$work/atspi-$1.log")))
+    failed=$((failed + $(grep -c '^FAIL' "$work/atspi-$1.log")))
+    # A crash or a missing check counts too.
+    check "$1: accessibility.py ran to its end" \
+        grep -qx 'accessibility.py: every check ran' "$work/atspi-$1.log"
+
+    kill "$app" 2>/dev/null
+    wait_for 5 dead "$app"
+}
+dead() { ! alive "$1"; }
+
+run_checks fresh
+store_dir=$XDG_CONFIG_HOME/Quillmark
+mkdir -p "$store_dir"
+printf '[General]\nWidth=1000\nHeight=2\nMouse%%20Position=3\n' >"$store_dir/Glintrow Software.conf"
+run_checks right-stored
 
 finish
