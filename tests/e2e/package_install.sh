@@ -112,6 +112,17 @@ dead() { ! alive "$1"; }
 
 # The bare window between its edge and the first frame.
 run_installed "installed program"
+# Docks and task switchers match the window to the menu entry by its class.
+class_matches_entry() {
+    local wanted class
+    wanted=$(desktop_key StartupWMClass)
+    class=$(xprop -id "$settings" WM_CLASS) || return 1
+    [[ -n $wanted && $class == *\"$wanted\"* ]] || {
+        echo "StartupWMClass \"$wanted\", window has $class"
+        return 1
+    }
+}
+check "the window's class is the desktop entry's StartupWMClass" class_matches_entry
 check "without a skin the window is white" wait_for 3 only_colour "(255,255,255)" $((x + 2)) $((y + 2)) 4 4
 stop_installed
 
