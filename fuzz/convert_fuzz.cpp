@@ -1,0 +1,67 @@
+// Stored texts come from a file the user (or a damaged disk) may have changed: whatever it
+// holds, the conversions must stay in range and agree with each other.
+#include "fuzz/FuzzCheck.h"
+#include "settings/Store.h"
+
+#include <QString>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+using namespace settings::convert;
+
+namespace {
+
+constexpr platform::Colour kDefaultColour = 16711680;
+
+void checkText(const QString& text)
+{
+    const int leading = leadingNumber(text);
+    FUZZ_CHECK(sliderValue(text, 1, 2000) == std::clamp(leading, 1, 2000));
+    FUZZ_CHECK(sliderValue(text, 1, 20) == std::clamp(leading, 1, 20));
+    // Blanks before the number never change it.
+    FUZZ_CHECK(leadingNumber(QStringLiteral(" \t") + text) == leading);
+
+    const platform::Colour colour = settings::convert::colour(text);
+    FUZZ_CHECK(colour >= 0 && colour <= 0xFFFFFF);
+    // A text taken as a colour is one whole number between blanks (any kind the text trims):
+    // the same number every reading sees.
+    if (colour != kDefaultColour) {
+        FUZZ_CHECK(colour == leadingNumber(text.trimmed()));
+        FUZZ_CHECK(showAgain(text) == colour);
+    }
+}
+
+// Any int written as the program writes numbers reads back as itself, also when text that
+// cannot continue the number follows it.
+void checkRoundTrip(std::int32_t value, const QString& tail)
+{
+    const QString written = QString::number(value);
+    FUZZ_CHECK(leadingNumber(written) == value);
+    FUZZ_CHECK(showAgain(written) == value);
+    FUZZ_CHECK(sliderValue(written, 1, 2000) == std::clamp(value, 1, 2000));
+    if (value >= 0 && value <= 0xFFFFFF)
+        FUZZ_CHECK(settings::convert::colour(written) == value);
+    const bool continues =
+        !tail.isEmpty() && (tail[0] == QLatin1Char('.') ||
+                            (tail[0] >= QLatin1Char('0') && tail[0] <= QLatin1Char('9')));
+    if (!continues)
+        FUZZ_CHECK(leadingNumber(written + tail) == value);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const auto* bytes = reinterpret_cast<const char*>(data);
+    // The store file is UTF-8; UTF-16 reaches characters that UTF-8 decoding rarely makes.
+    checkText(QString::fromUtf8(bytes, static_cast<qsizetype>(size)));
+    checkText(QString::fromUtf16(reinterpret_cast<const char16_t*>(data),
+                                 static_cast<qsizetype>(size / 2)));
+    if (size >= 4) {
+        std::int32_t value;
+        std::memcpy(&value, data, 4);
+        checkRoundTrip(value, QString::fromUtf8(bytes + 4, static_cast<qsizetype>(size - 4)));
+    }
+    return 0;
+}
