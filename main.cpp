@@ -1,7 +1,10 @@
 #include "app/Main.h"
 
-#include "platform/Screen.h"
-#include "platform/TwipsGeometry.h"
+#include "app/Shell.h"
+#include "app/SingleInstance.h"
+#include "platform/CursorFile.h"
+#include "platform/Services.h"
+#include "platform/WindowSystem.h"
 #include "settings/Form1.h"
 #include "settings/Store.h"
 
@@ -9,14 +12,21 @@
 
 int main(int argc, char* argv[])
 {
+    // Must be settled before the application object picks the window system.
+    platform::selectWindowSystem();
     QApplication application(argc, argv);
+
     const platform::Services services = platform::desktopServices();
     settings::Store store;
     settings::Form1 form(services, store);
-    form.loadSettings();
-    form.setWindowTitle(QStringLiteral("Glintrow Software"));
-    platform::WidgetTwips twips(form, services.screen);
-    app::CenterForm(twips, services.screen);
+    app::Form1Window window(form);
+    app::SingleInstance instance;
+    app::Shell shell(window, services, store, instance,
+                     {app::ProgramFolder(), platform::loadCursorFile, platform::endProcess,
+                      app::IsDevelopmentRun()});
+
+    if (!shell.Form_Load())
+        return 0;
     form.show();
     return application.exec();
 }

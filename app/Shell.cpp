@@ -93,6 +93,8 @@ bool Shell::Form_Load()
 
     platform::WidgetTwips twips(form, services_.screen);
     CenterForm(twips, services_.screen);
+    placedAt_ = form.pos();
+    recentreWhenFramed_ = true;
 
     const QString pointer = setup_.programFolder + QLatin1String(kPointerPath);
     if (FileExists(pointer) && setup_.loadCursor) {
@@ -129,9 +131,28 @@ void Shell::Form_Unload()
 
 bool Shell::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == form_ && event->type() == QEvent::Close)
-        Form_Unload();
+    if (watched == form_) {
+        if (event->type() == QEvent::Close)
+            Form_Unload();
+        else if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            recentreWhenFramed();
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void Shell::recentreWhenFramed()
+{
+    // Before its first show the window's frame is unknown, so start-up centred the bare window.
+    // Once the window manager has framed it, centre it again with its outer size, unless it has
+    // been moved since.
+    if (!recentreWhenFramed_ || !form_->isVisible() ||
+        form_->frameGeometry().size() == form_->size())
+        return;
+    recentreWhenFramed_ = false;
+    if (form_->pos() != placedAt_)
+        return;
+    platform::WidgetTwips twips(*form_, services_.screen);
+    CenterForm(twips, services_.screen);
 }
 
 void Shell::showRequested()

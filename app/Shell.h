@@ -98,6 +98,7 @@ protected:
 
 private:
     void showRequested();
+    void recentreWhenFramed();
 
     SettingsWindow& window_;
     platform::Services services_;
@@ -107,6 +108,8 @@ private:
     QPointer<QWidget> form_;
     std::unique_ptr<splash::Splash> splash_;
     bool unloading_ = false;
+    bool recentreWhenFramed_ = false;
+    QPoint placedAt_;
 };
 
 } // namespace app

@@ -1,0 +1,290 @@
+#!/usr/bin/env bash
+# End-to-end check of start-up and shutdown: one copy at a time, the skin, the splash, and
+# closing the settings window. A copy of the built program runs from a temporary folder, so the
+# optional files beside it can be laid out per check; a private Xvfb display under openbox.
+#   startup_e2e.sh path/to/glintrow HOLD_SECONDS
+# HOLD_SECONDS is the splash hold the build uses (4, or 0.4 in a development build).
+# Prints one line per check, the splash hold's figures and a summary; exits non-zero when any
+# check fails.
+
+# Checks call most functions indirectly.
+# shellcheck disable=SC2317
+set -uo pipefail
+
+built=${1:?usage: $0 path/to/glintrow HOLD_SECONDS}
+hold=${2:?usage: $0 path/to/glintrow HOLD_SECONDS}
+[[ -x $built ]] || {
+    echo "not an executable: $built" >&2
+    exit 2
+}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# Geometry at 96 dpi, in client-area pixels, on lib.sh's 1280 x 1024 screen.
+readonly SETTINGS_SIZE=(536 333)
+readonly START_BUTTON=(267 311)
+readonly COLOUR_BUTTON_LEFT=(20 275) # inside "Select Color", clear of its text
+readonly SAMPLE_SKIN_BUTTON="(47,109,181)" # the sample skin's push-button colour
+readonly SPLASH_SIZE=(300 220)             # a 300 x 200 picture and the 20-pixel strip
+readonly SPLASH_CHECK=(18 206)             # inside the check box in the strip
+readonly SCREEN=(1280 1024)
+
+glintrow=$built
+# shellcheck source=tests/e2e/lib.sh
+source "$here/lib.sh"
+
+# window_geometry WINDOW: geometry, failing for no window at all (xwininfo without an id would
+# wait for a click to choose one).
+window_geometry() {
+    [[ -n $1 ]] || return 1
+    geometry "$1" 2>/dev/null
+}
+
+# shown_windows TITLE [WIDTH HEIGHT]: ids of the visible windows with exactly this title (and
+# this client size).
+shown_windows() {
+    local id x y w h
+    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        if (($# == 3)); then
+            read -r x y w h < <(window_geometry "$id") || continue
+            [[ $w == "$2" && $h == "$3" ]] || continue
+        fi
+        echo "$id"
+    done
+}
+count_is() {
+    local found
+    found=$("${@:2}" | wc -l)
+    ((found == $1)) || {
+        echo "found $found"
+        return 1
+    }
+}
+one_shown() { count_is 1 shown_windows "$@"; }
+none_shown() { count_is 0 shown_windows "$@"; }
+# Every window of the splash's size, shown or not: one that was shown and hidden stays.
+splash_windows_made() {
+    local id x y w h
+    for id in $(xdotool search --name "^Glintrow Software\$" 2>/dev/null); do
+        read -r x y w h < <(window_geometry "$id") || continue
+        [[ $w == "${SPLASH_SIZE[0]}" && $h == "${SPLASH_SIZE[1]}" ]] && echo "$id"
+    done
+}
+settings_windows() { shown_windows "Glintrow Software" "${SETTINGS_SIZE[@]}"; }
+splash_windows() { shown_windows "Glintrow Software" "${SPLASH_SIZE[@]}"; }
+message_boxes() { shown_windows "Error!"; }
+
+# confirm WINDOW: presses Return in a message box.
+confirm() { xdotool windowactivate --sync "$1" key --clearmodifiers Return; }
+
+# close_window WINDOW: closes it the way a user does, with openbox's Alt+F4.
+close_window() { xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4; }
+
+colour_at() { import -silent -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- | awk 'NR == 2 { print $2 }'; }
+client_colour_is() {
+    local x y w h found
+    read -r x y w h < <(window_geometry "$1") || return 1
+    found=$(colour_at $((x + $2)) $((y + $3)))
+    [[ $found == "$4" ]] || {
+        echo "colour is $found"
+        return 1
+    }
+}
+
+client_at() {
+    local x y w h
+    read -r x y w h < <(window_geometry "$1") || return 1
+    [[ $x == "$2" && $y == "$3" ]] || {
+        echo "window is at ($x,$y)"
+        return 1
+    }
+}
+
+# centred_with_frame WINDOW: the window, frame included, stands in the middle of the screen
+# (to a pixel: half twips round either way).
+centred_with_frame() {
+    local x y w h left right top bottom want_x want_y
+    read -r x y w h < <(window_geometry "$1") || return 1
+    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    [[ -n $bottom ]] || return 1
+    want_x=$(((SCREEN[0] - (w + left + right)) / 2 + left))
+    want_y=$(((SCREEN[1] - (h + top + bottom)) / 2 + top))
+    ((x >= want_x - 1 && x <= want_x + 1 && y >= want_y - 1 && y <= want_y + 1)) || {
+        echo "client area at ($x,$y), expected ($want_x,$want_y)"
+        return 1
+    }
+}
+
+wm_state_lacks() {
+    local state
+    state=$(xprop -id "$1" _NET_WM_STATE) || return 1
+    [[ ! $state =~ (=|,)\ *$2(,|$) ]] || {
+        echo "$state"
+        return 1
+    }
+}
+dead() { ! kill -0 "$1" 2>/dev/null; }
+# collect PID: waits up to 10 s for the copy to end and sets $status to its exit status, or
+# "running". Not in a check or a $(...): only this shell can collect its children's status.
+collect() {
+    status=running
+    if wait_for 10 dead "$1"; then
+        wait "$1"
+        status=$?
+    fi
+}
+running_copies() { pgrep -x -f "$program/glintrow" || true; }
+settings_digest() { cat "$XDG_CONFIG_HOME"/Quillmark/* 2>/dev/null | md5sum; }
+stored() {
+    local file=$XDG_CONFIG_HOME/Quillmark/"Glintrow Software.conf"
+    grep -qx "$1" "$file" 2>/dev/null || {
+        echo "stored: $(tr '\n' ' ' <"$file" 2>/dev/null)"
+        return 1
+    }
+}
+
+# start_copy NAME: starts the program from its folder; its pid is left in `copy`.
+start_copy() {
+    echo "--- copy $1 ---" >>"$work/glintrow.log"
+    PATH=$work/bin:$PATH "$program/glintrow" >>"$work/glintrow.log" 2>&1 &
+    copy=$!
+    started+=("$copy")
+}
+
+# stop_all: closes whatever copy still runs.
+# The shell's notes on killed jobs go to the bin.
+stop_all() {
+    local pid
+    for pid in $(running_copies); do
+        kill -KILL "$pid"
+        wait "$pid"
+    done
+    wait_for 5 count_is 0 running_copies
+} 2>/dev/null
+
+# cpu_ticks PID: user plus system time the process has used, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+
+# ---- a private desktop and a program folder --------------------------------------------------
+
+start_desktop
+
+# The optional files are looked up beside the executable: run a copy of it from here.
+program=$work/program
+mkdir "$program"
+cp "$built" "$program/glintrow"
+
+# ---- a second copy -----------------------------------------------------------------------------
+
+start_copy first
+first=$copy
+require "first copy shows its settings window" wait_for 15 one_shown "Glintrow Software" "${SETTINGS_SIZE[@]}"
+settings=$(settings_windows)
+require "its id is known" test -n "$settings"
+check "settings window is centred, frame included" wait_for 3 centred_with_frame "$settings"
+before_geometry=$(window_geometry "$settings")
+before_settings=$(settings_digest)
+xdotool windowminimize --sync "$settings" 2>/dev/null
+check "first copy's window is minimised" wait_for 5 none_shown "Glintrow Software"
+
+start_copy second
+second=$copy
+require "second copy shows \"Error!\"" wait_for 15 one_shown "Error!"
+check "second copy shows no settings window" none_shown "Glintrow Software"
+require "confirm the message" confirm "$(message_boxes)"
+collect "$second"
+check "second copy ends with status 0" test "$status" == 0
+check "first copy still runs" alive "$first"
+check "first copy's window is restored" wait_for 5 one_shown "Glintrow Software" "${SETTINGS_SIZE[@]}"
+check "first copy's window is no longer hidden" wm_state_lacks "$settings" _NET_WM_STATE_HIDDEN
+check "first copy's window is active" wait_for 5 active_is "$settings"
+check "first copy's window kept its place and size" test "$(window_geometry "$settings")" == "$before_geometry"
+check "settings are unchanged" test "$(settings_digest)" == "$before_settings"
+
+# ---- closing with the line on ----------------------------------------------------------------
+
+require "click \"Start Using Glintrow\"" click_client "$settings" "${START_BUTTON[@]}"
+require "line window appears" wait_for 5 one_shown Form1
+check "closing the settings window" close_window "$settings"
+collect "$first"
+check "the program ends with status 0" test "$status" == 0
+check "the line is gone" none_shown Form1
+
+# ---- after a kill -9 -------------------------------------------------------------------------
+
+start_copy killed
+require "a copy starts" wait_for 15 one_shown "Glintrow Software" "${SETTINGS_SIZE[@]}"
+kill -KILL "$copy"
+{ wait "$copy"; } 2>/dev/null
+check "its windows go with it" wait_for 5 none_shown "Glintrow Software"
+start_copy after-kill
+check "the next copy starts after a kill -9" wait_for 15 one_shown "Glintrow Software" "${SETTINGS_SIZE[@]}"
+check "and shows no message" none_shown "Error!"
+stop_all
+
+# ---- ten copies at once ----------------------------------------------------------------------
+
+ten=()
+for i in {1..10}; do
+    PATH=$work/bin:$PATH "$program/glintrow" >>"$work/glintrow.log" 2>&1 &
+    ten+=($!)
+    started+=($!)
+done
+check "ten copies: one settings window" wait_for 20 one_shown "Glintrow Software" "${SETTINGS_SIZE[@]}"
+check "ten copies: nine messages" wait_for 20 count_is 9 message_boxes
+for box in $(message_boxes); do
+    confirm "$box" >/dev/null 2>&1
+done
+check "ten copies: the nine end" wait_for 15 count_is 1 running_copies
+check "ten copies: one settings window remains" one_shown "Glintrow Software" "${SETTINGS_SIZE[@]}"
+stop_all
+
+# ---- the skin ----------------------------------------------------------------------------------
+
+mkdir "$program/x"
+cp "$here/../../examples/skin/x/o.cjs" "$program/x/o.cjs"
+start_copy skin
+require "skinned copy shows its window" wait_for 15 one_shown "Glintrow Software" "${SETTINGS_SIZE[@]}"
+settings=$(settings_windows)
+check "push buttons take the skin's colour" wait_for 5 client_colour_is "$settings" "${COLOUR_BUTTON_LEFT[@]}" "$SAMPLE_SKIN_BUTTON"
+stop_all
+rm -r "$program/x"
+
+# ---- the splash --------------------------------------------------------------------------------
+
+mkdir "$program/Splash"
+convert -size 300x200 xc:'#2a7f62' "$program/Splash/picture.png"
+hold_ms=$(awk -v s="$hold" 'BEGIN { printf "%d", s * 1000 }')
+readonly SPLASH_AT=($(((SCREEN[0] - SPLASH_SIZE[0]) / 2)) $(((SCREEN[1] - SPLASH_SIZE[1]) / 2)))
+# any_shown TITLE: some window with this title is on screen. Cheap, to catch the splash early:
+# until the hold ends no other window has its title.
+any_shown() { [[ -n $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) ]]; }
+# A development build holds the splash 0.4 s, which a busy machine may let pass before the
+# click lands; the tick is tried on up to three starts. The click goes where the centred splash
+# puts the box, without reading the window first.
+for attempt in 1 2 3; do
+    start_copy "splash-$attempt"
+    require "splash appears" wait_for 15 any_shown "Glintrow Software"
+    shown_at=$(now_ms)
+    ticks_before=$(cpu_ticks "$copy")
+    xdotool mousemove $((SPLASH_AT[0] + SPLASH_CHECK[0])) $((SPLASH_AT[1] + SPLASH_CHECK[1])) click 1
+    require "settings window follows" wait_for 15 one_shown "Glintrow Software" "${SETTINGS_SIZE[@]}"
+    held_ms=$(($(now_ms) - shown_at))
+    ticks=$(($(cpu_ticks "$copy") - ticks_before))
+    check "splash is gone" none_shown "Glintrow Software" "${SPLASH_SIZE[@]}"
+    check "splash is hidden, not destroyed" count_is 1 splash_windows_made
+    splash=$(splash_windows_made)
+    check "splash was centred" client_at "${splash:-none}" "${SPLASH_AT[@]}"
+    check "splash held about ${hold} s (${held_ms} ms)" test "$held_ms" -ge $((hold_ms - 150)) -a "$held_ms" -le $((hold_ms + 1500))
+    echo "FIGURE: splash hold ${held_ms} ms wall, $((ticks * 1000 / $(getconf CLK_TCK))) ms CPU"
+    stop_all
+    stored "ShowAgain=1" >/dev/null && break
+    echo "note: the click missed the hold on start $attempt"
+done
+check "the tick is stored" stored "ShowAgain=1"
+
+start_copy no-splash
+check "next start skips the splash" wait_for 15 one_shown "Glintrow Software" "${SETTINGS_SIZE[@]}"
+check "no splash window was ever made" count_is 0 splash_windows_made
+stop_all
+
+finish
