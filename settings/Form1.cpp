@@ -156,6 +156,9 @@ void Form1::connectHandlers()
     connect(Slider2, &QSlider::valueChanged, this, &Form1::Slider2_Change);
     connect(Option1, &QRadioButton::clicked, this, &Form1::Option1_Click);
     connect(Option3, &QRadioButton::clicked, this, &Form1::Option3_Click);
+    // Tab enters the side group at the selected button, whichever it is. Qt only moves the
+    // Tab stop when a button of the group takes the focus, not when the program selects one.
+    connect(Option1, &QRadioButton::toggled, this, &Form1::keepSideTabStop);
     connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
     connect(PushButton3, &QPushButton::clicked, line_.get(),
             &overlay::ReadingLine::PushButton3_Click);
@@ -167,6 +170,12 @@ void Form1::connectHandlers()
         watched->setMouseTracking(true);
         watched->installEventFilter(this);
     }
+}
+
+void Form1::keepSideTabStop()
+{
+    for (QRadioButton* option : {Option1, Option3})
+        option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void Form1::loadSettings()

@@ -78,6 +78,7 @@ private:
     void buildLayout();
     void place(QWidget* control, float left, float top, float width, float height);
     void connectHandlers();
+    void keepSideTabStop();
     void showValue(QLabel* label, QSlider* slider, const char* prefix);
 
     // Steps of the colour choice.

@@ -100,18 +100,34 @@ private Q_SLOTS:
         QCOMPARE(form->line().Timer1().interval(), 10);
     }
 
+    void tabOrderAndFirstFocus_data()
+    {
+        QTest::addColumn<QString>("side");
+        QTest::newRow("Left stored") << "1";
+        QTest::newRow("Right stored") << "3";
+    }
     void tabOrderAndFirstFocus()
     {
-        makeForm();
+        QFETCH(QString, side);
+        makeForm({{Key::MousePosition, side}});
+        form->loadSettings();
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QCOMPARE(QApplication::focusWidget(), form->Slider1);
-        const QList<QWidget*> expected{form->Slider2, form->Option1, form->PushButton1,
+        // The side group is one Tab stop, at its selected button.
+        QWidget* selected = side == "3" ? static_cast<QWidget*>(form->Option3) : form->Option1;
+        const QList<QWidget*> expected{form->Slider2, selected, form->PushButton1,
                                        form->PushButton3, form->Slider1};
         for (QWidget* next : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
+        // Back-Tab from the first button enters the group at the selected button too.
+        QTest::keyClick(form->Slider1, Qt::Key_Tab);
+        QTest::keyClick(form->Slider2, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), selected);
     }
 
     void emptyStoreLoadsDefaultsAndWritesOnlyTheSizes()
