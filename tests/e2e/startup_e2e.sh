@@ -74,10 +74,19 @@ splash_windows() { shown_windows "Glintrow Software" "${SPLASH_SIZE[@]}"; }
 message_boxes() { shown_windows "Error!"; }
 
 # confirm WINDOW: presses Return in a message box.
-confirm() { xdotool windowactivate --sync "$1" key --clearmodifiers Return; }
+confirm() { timeout 5 xdotool windowactivate --sync "$1" key --clearmodifiers Return; }
+# confirm_boxes_until COUNT: confirms every open message box until COUNT copies run; a box
+# that missed its key press gets another.
+confirm_boxes_until() {
+    local box
+    for box in $(message_boxes); do
+        confirm "$box" >/dev/null 2>&1
+    done
+    count_is "$1" running_copies
+}
 
 # close_window WINDOW: closes it the way a user does, with openbox's Alt+F4.
-close_window() { xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4; }
+close_window() { timeout 5 xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4; }
 
 colour_at() { import -silent -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- | awk 'NR == 2 { print $2 }'; }
 client_colour_is() {
@@ -231,10 +240,7 @@ for i in {1..10}; do
 done
 check "ten copies: one settings window" wait_for 20 one_shown "Glintrow Software" "${SETTINGS_SIZE[@]}"
 check "ten copies: nine messages" wait_for 20 count_is 9 message_boxes
-for box in $(message_boxes); do
-    confirm "$box" >/dev/null 2>&1
-done
-check "ten copies: the nine end" wait_for 15 count_is 1 running_copies
+check "ten copies: the nine end once their messages are confirmed" wait_for 30 confirm_boxes_until 1
 check "ten copies: one settings window remains" one_shown "Glintrow Software" "${SETTINGS_SIZE[@]}"
 stop_all
 
