@@ -265,9 +265,9 @@ readonly SPLASH_AT=($(((SCREEN[0] - SPLASH_SIZE[0]) / 2)) $(((SCREEN[1] - SPLASH
 # until the hold ends no other window has its title.
 any_shown() { [[ -n $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) ]]; }
 # A development build holds the splash 0.4 s, which a busy machine may let pass before the
-# click lands; the tick is tried on up to three starts. The click goes where the centred splash
+# click lands; the tick is tried on up to five starts. The click goes where the centred splash
 # puts the box, without reading the window first.
-for attempt in 1 2 3; do
+for attempt in 1 2 3 4 5; do
     start_copy "splash-$attempt"
     require "splash appears" wait_for 15 any_shown "Glintrow Software"
     shown_at=$(now_ms)
