@@ -65,17 +65,6 @@ def report(ok, description, detail=""):
     return ok
 
 
-def report_known_fault(ok, known, description, detail):
-    """A check the settings window fails for now in a known way: that way is reported as
-    XFAIL and doesn't count; any other failure does."""
-    if ok or not known:
-        return report(ok, description, detail)
-    why = "until one of its buttons has had the focus, Qt enters the option group at its first"
-    print(f"XFAIL: {description} ({detail}; {why})")
-    sys.stdout.flush()
-    return False
-
-
 def wait_for(predicate, seconds=3.0):
     """The predicate's last result, polled until it is true or the time is up."""
     deadline = time.monotonic() + seconds
@@ -312,9 +301,8 @@ def right_stored(window):
                   f"focus on {window.focused()}"):
         return
     press("Tab", "Tab")
-    report_known_fault(window.focus_is(RIGHT), window.focused() == LEFT,
-                       'Tab from "Line Thickness" goes to the selected "Right"',
-                       f"focus on {window.focused()}")
+    report(window.focus_is(RIGHT), 'Tab from "Line Thickness" goes to the selected "Right"',
+           f"focus on {window.focused()}")
     report(window.checked(RIGHT), 'passing through the option group leaves "Right" selected')
     # Back to the start, then the other way round.
     for _ in range(len(TAB_ORDER)):
@@ -323,9 +311,8 @@ def right_stored(window):
         press("shift+Tab")
         time.sleep(0.1)
     press("shift+Tab", "shift+Tab", "shift+Tab")
-    report_known_fault(window.focus_is(RIGHT), window.focused() == LEFT,
-                       'Shift+Tab from "Select Color" goes to the selected "Right"',
-                       f"focus on {window.focused()}")
+    report(window.focus_is(RIGHT), 'Shift+Tab from "Select Color" goes to the selected "Right"',
+           f"focus on {window.focused()}")
 
 
 if __name__ == "__main__":
