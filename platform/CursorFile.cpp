@@ -113,19 +113,37 @@ QImage decodeBitmap(QByteArrayView dib, const Bitmap& bitmap)
     return QImage::fromData(icon, "ICO");
 }
 
+// The decoder allocates what a chunk claims before it finds the data missing, so every chunk,
+// up to the end chunk, must fit in the bytes there are; and the picture must be cursor-sized.
+bool pngFits(QByteArrayView png)
+{
+    constexpr qsizetype kSignatureSize = 8;
+    constexpr qsizetype kChunkFrame = 12; // length, type, CRC
+    if (png.size() < kSignatureSize + kChunkFrame + 13 ||
+        png.sliced(12, 4) != QByteArrayView("IHDR"))
+        return false;
+    const quint32 width = qFromBigEndian<quint32>(png.data() + 16);
+    const quint32 height = qFromBigEndian<quint32>(png.data() + 20);
+    if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide)
+        return false;
+
+    qsizetype at = kSignatureSize;
+    while (png.size() - at >= kChunkFrame) {
+        const quint32 length = qFromBigEndian<quint32>(png.data() + at);
+        if (length > quint64(png.size() - at - kChunkFrame))
+            return false;
+        if (png.sliced(at + 4, 4) == QByteArrayView("IEND"))
+            return true;
+        at += kChunkFrame + qsizetype(length);
+    }
+    return false;
+}
+
 QImage decodeImage(QByteArrayView image)
 {
     static constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
-    if (image.startsWith(QByteArrayView(kPngSignature, 8))) {
-        // The header chunk's size, read before decoding so that no huge picture is unpacked.
-        if (image.size() < 24 || image.sliced(12, 4) != QByteArrayView("IHDR"))
-            return {};
-        const quint32 width = qFromBigEndian<quint32>(image.data() + 16);
-        const quint32 height = qFromBigEndian<quint32>(image.data() + 20);
-        if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide)
-            return {};
-        return QImage::fromData(image, "PNG");
-    }
+    if (image.startsWith(QByteArrayView(kPngSignature, 8)))
+        return pngFits(image) ? QImage::fromData(image, "PNG") : QImage();
     const auto bitmap = checkBitmap(image);
     if (!bitmap)
         return {};

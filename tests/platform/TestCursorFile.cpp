@@ -201,6 +201,13 @@ private slots:
         QByteArray hugePng = pngBytes(diagonal());
         qToBigEndian(quint32(100000), hugePng.data() + 16);
         QTest::newRow("PNG too large") << cursorAround(hugePng, 32, 32, 0, 0);
+        // A sound picture whose last chunk claims 2 GiB: the decoder would allocate it all.
+        QTest::newRow("PNG chunk longer than the file")
+            << cursorAround(pngBytes(diagonal()).chopped(12) +
+                                QByteArray::fromHex("7FFFFF00744558746B65790041424344"),
+                            32, 32, 0, 0);
+        QTest::newRow("PNG without end chunk")
+            << cursorAround(pngBytes(diagonal()).chopped(12), 32, 32, 0, 0);
         QTest::newRow("PNG signature only")
             << cursorAround(QByteArray("\x89PNG\r\n\x1a\n", 8), 32, 32, 0, 0);
         QTest::newRow("text") << QByteArray("this is not a cursor at all, not even close.");
