@@ -20,6 +20,8 @@ Form2::Form2(const platform::Screen& screen)
       twips_(*this, screen)
 {
     setWindowTitle(QStringLiteral("Form1"));
+    // The title is never shown; a screen reader listing windows should say what this one is.
+    setAccessibleName(QStringLiteral("Reading line"));
     setBackground(platform::toQColor(platform::kButtonFace));
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
