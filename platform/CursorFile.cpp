@@ -1,5 +1,7 @@
 #include "platform/CursorFile.h"
 
+#include "platform/PictureFile.h"
+
 #include <QFile>
 #include <QPixmap>
 #include <QtEndian>
@@ -113,30 +115,17 @@ QImage decodeBitmap(QByteArrayView dib, const Bitmap& bitmap)
     return QImage::fromData(icon, "ICO");
 }
 
-// The decoder allocates what a chunk claims before it finds the data missing, so every chunk,
-// up to the end chunk, must fit in the bytes there are; and the picture must be cursor-sized.
+// A PNG inside a cursor must be cursor-sized and whole; see pngChunksFit.
 bool pngFits(QByteArrayView png)
 {
-    constexpr qsizetype kSignatureSize = 8;
-    constexpr qsizetype kChunkFrame = 12; // length, type, CRC
-    if (png.size() < kSignatureSize + kChunkFrame + 13 ||
-        png.sliced(12, 4) != QByteArrayView("IHDR"))
+    constexpr qsizetype kIhdrEnd = 8 + 8 + 13; // signature, chunk length and type, header
+    if (png.size() < kIhdrEnd || png.sliced(12, 4) != QByteArrayView("IHDR"))
         return false;
     const quint32 width = qFromBigEndian<quint32>(png.data() + 16);
     const quint32 height = qFromBigEndian<quint32>(png.data() + 20);
     if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide)
         return false;
-
-    qsizetype at = kSignatureSize;
-    while (png.size() - at >= kChunkFrame) {
-        const quint32 length = qFromBigEndian<quint32>(png.data() + at);
-        if (length > quint64(png.size() - at - kChunkFrame))
-            return false;
-        if (png.sliced(at + 4, 4) == QByteArrayView("IEND"))
-            return true;
-        at += kChunkFrame + qsizetype(length);
-    }
-    return false;
+    return pngChunksFit(png);
 }
 
 QImage decodeImage(QByteArrayView image)

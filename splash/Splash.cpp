@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "platform/Clock.h"
+#include "platform/PictureFile.h"
 #include "platform/Screen.h"
 #include "platform/Twips.h"
 #include "settings/Store.h"
@@ -9,7 +10,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QEventLoop>
-#include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
@@ -64,17 +64,7 @@ QString firstSplashFile(const QString& programFolder)
 
 QImage loadSplashPicture(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    // The size comes from the header; refuse before anything of that size is allocated.
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || size.width() > kMaxPictureSide ||
-        size.height() > kMaxPictureSide || qint64(size.width()) * size.height() > kMaxPicturePixels)
-        return {};
-    QImage picture = reader.read();
-    if (picture.isNull() || picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide)
-        return {};
-    return picture;
+    return platform::loadPicture(path, kMaxPictureSide, kMaxPicturePixels);
 }
 
 Splash::Splash(const platform::Services& services, settings::Store& store, QString programFolder,

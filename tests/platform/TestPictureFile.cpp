@@ -1,0 +1,85 @@
+#include "platform/PictureFile.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+QByteArray png(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A text chunk right after the header that claims `length` bytes but holds none.
+QByteArray withHollowChunk(QByteArray bytes, quint32 length)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian(length, chunk.data());
+    chunk += "tEXt";
+    bytes.insert(8 + 25, chunk);
+    return bytes;
+}
+
+QByteArray withClaimedSize(QByteArray bytes, quint32 width, quint32 height)
+{
+    qToBigEndian(width, bytes.data() + 16);
+    qToBigEndian(height, bytes.data() + 20);
+    return bytes;
+}
+
+} // namespace
+
+class TestPictureFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void chunksMustFitTheFile()
+    {
+        const QByteArray good = png(QSize(30, 20));
+        QVERIFY(platform::pngChunksFit(good));
+        QVERIFY(!platform::pngChunksFit(withHollowChunk(good, 0x7FFFFFF0u)));
+        QVERIFY(!platform::pngChunksFit(withHollowChunk(good, 1)));
+        QVERIFY(!platform::pngChunksFit(good.chopped(1))); // no end chunk
+        QVERIFY(!platform::pngChunksFit(QByteArray("GIF89a")));
+    }
+
+    void onlyWholeReasonablePicturesLoad_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("expected");
+        const QByteArray good = png(QSize(30, 20));
+        QTest::newRow("good") << good << QSize(30, 20);
+        QTest::newRow("empty") << QByteArray() << QSize();
+        QTest::newRow("cut short") << good.left(good.size() / 2) << QSize();
+        QTest::newRow("text named as a picture") << QByteArray("not a picture\n") << QSize();
+        QTest::newRow("chunk claims 2 GiB") << withHollowChunk(good, 0x7FFFFFF0u) << QSize();
+        QTest::newRow("header claims 60000 x 60000")
+            << withClaimedSize(good, 60000, 60000) << QSize();
+        QTest::newRow("wider than allowed") << png(QSize(101, 1)) << QSize();
+    }
+    void onlyWholeReasonablePicturesLoad()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, expected);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("picture.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        const QImage picture = platform::loadPicture(file.fileName(), 100, 100 * 100);
+        QCOMPARE(picture.isNull() ? QSize() : picture.size(), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPictureFile)
+#include "TestPictureFile.moc"
