@@ -5,6 +5,9 @@
 # printed. Fails only when the program or one of its windows is gone; memory is a figure here,
 # never a verdict (bench/soak runs the long version).
 #   soak.sh path/to/glintrow SECONDS [SEED]
+# Environment: SOAK_CHANGES  which kinds of change to make, by number (default "0 1 2 3 4": width,
+#                            thickness, Right, Left, colour; empty: the pointer moves alone),
+#                            to tell apart what memory grows with
 
 # Checks call most functions indirectly.
 # shellcheck disable=SC2317
@@ -45,6 +48,7 @@ set_time_limit $((seconds + WARM_UP_SECONDS + 90))
 
 RANDOM=$seed
 echo "seed $seed"
+read -r -a kinds <<<"${SOAK_CHANGES-0 1 2 3 4}"
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$app/status" 2>/dev/null; }
 settings_shown() { [[ -n $(find_window "Glintrow Software") ]]; }
@@ -107,8 +111,8 @@ while (($(now_ms) < deadline)); do
     done
     xdotool "${path[@]}"
     moves=$((moves + 5))
-    if (($(now_ms) >= next_change)); then
-        change_setting $((changes % 5)) || failed_changes=$((failed_changes + 1))
+    if ((${#kinds[@]} > 0 && $(now_ms) >= next_change)); then
+        change_setting "${kinds[changes % ${#kinds[@]}]}" || failed_changes=$((failed_changes + 1))
         changes=$((changes + 1))
         next_change=$(($(now_ms) + $(random_in 200 1500)))
     fi

@@ -93,6 +93,28 @@ settings_active() {
     settings=$(find_window "Glintrow Software") && [[ -n $settings ]] && active_is "$settings"
 }
 
+# Shown when a start goes wrong: what is on the screen and what the program said.
+diagnose() {
+    local id
+    echo "--- windows shown ---"
+    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+        echo "$id \"$(xdotool getwindowname "$id" 2>/dev/null)\" $(geometry "$id")"
+    done
+    echo "active: $(xdotool getactivewindow 2>/dev/null)"
+    alive "$app" && echo "the program runs" || echo "the program has ended"
+    echo "--- program output ---"
+    cat "$work/round.log"
+    echo "--- the store's folder ---"
+    ls -la "$store_dir"
+}
+# started_ok DESCRIPTION: waits for the settings window to be active, or explains and stops.
+started_ok() {
+    check "$1" wait_for 15 settings_active || {
+        diagnose
+        finish
+    }
+}
+
 # press KEY COUNT DELAY_MS: COUNT presses of KEY, DELAY_MS apart.
 press() {
     local keys=()
@@ -111,7 +133,7 @@ for ((round = 1; round <= rounds + 1; round++)); do
     started+=("$app")
 
     if ((round > rounds)); then
-        require "final start: settings window is active" wait_for 15 settings_active
+        started_ok "final start: settings window is active"
     elif ((round > 1 && RANDOM % 5 == 0)); then
         # Killed while it starts: the load writes Width back from the stored value.
         sleep "0.$(printf '%03d' $((RANDOM % 1000)))"
@@ -121,7 +143,7 @@ for ((round = 1; round <= rounds + 1; round++)); do
         check "round $round: Width is still $expected" width_is "$expected"
         continue
     else
-        require "round $round: settings window is active" wait_for 15 settings_active
+        started_ok "round $round: settings window is active"
     fi
 
     # The start took the value the last kill left, wrote it back, and saw no damage.
