@@ -99,6 +99,16 @@ client_colour_is() {
     }
 }
 
+# geometry_is WINDOW "X Y W H": the window's client area stands there.
+geometry_is() {
+    local now
+    now=$(window_geometry "$1")
+    [[ $now == "$2" ]] || {
+        echo "window is at $now, was at $2"
+        return 1
+    }
+}
+
 client_at() {
     local x y w h
     read -r x y w h < <(window_geometry "$1") || return 1
@@ -206,7 +216,7 @@ check "first copy still runs" alive "$first"
 check "first copy's window is restored" wait_for 5 one_shown "Glintrow Software" "${SETTINGS_SIZE[@]}"
 check "first copy's window is no longer hidden" wm_state_lacks "$settings" _NET_WM_STATE_HIDDEN
 check "first copy's window is active" wait_for 5 active_is "$settings"
-check "first copy's window kept its place and size" test "$(window_geometry "$settings")" == "$before_geometry"
+check "first copy's window kept its place and size" wait_for 3 geometry_is "$settings" "$before_geometry"
 check "settings are unchanged" test "$(settings_digest)" == "$before_settings"
 
 # ---- closing with the line on ----------------------------------------------------------------
