@@ -1,5 +1,6 @@
 #include "settings/Store.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -215,10 +216,22 @@ std::unique_ptr<QSettings> Store::Private::newSettings() const
     return created;
 }
 
+// QSettings locks its file while it writes. A program killed between creating the lock and
+// writing its owner into it leaves an empty lock that nobody owns, and every later start would
+// wait half a minute for it to grow stale. An empty lock older than a second is abandoned.
+void removeAbandonedLock(const QString& lockPath)
+{
+    const QFileInfo lock(lockPath);
+    if (lock.isFile() && lock.size() == 0 &&
+        lock.lastModified().msecsTo(QDateTime::currentDateTime()) > 1000)
+        QFile::remove(lockPath);
+}
+
 void Store::Private::open()
 {
     settings = newSettings();
     path = settings->fileName();
+    removeAbandonedLock(path + QStringLiteral(".lock"));
 
     bool damaged = false;
     const QFileInfo file(path);

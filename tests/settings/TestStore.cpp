@@ -1,5 +1,6 @@
 #include "settings/Store.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -294,6 +295,22 @@ private slots:
         store.write(Key::Height, QStringLiteral("3"));
         QCOMPARE(contents(path()), QByteArray("[General]\nHeight=3\n"));
         QCOMPARE(contents(path() + QStringLiteral(".bad")), bytes);
+    }
+
+    void abandonedEmptyLockDoesNotHoldUpWrites()
+    {
+        // A kill -9 between creating QSettings' lock and writing its owner leaves it empty.
+        const QString lock = path(QStringLiteral("store.conf.lock"));
+        {
+            QFile empty(lock);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+            QVERIFY(empty.setFileTime(QDateTime::currentDateTime().addSecs(-5),
+                                      QFileDevice::FileModificationTime));
+        }
+        settings::Store store(path());
+        QVERIFY(!QFile::exists(lock));
+        store.write(settings::Key::Width, QStringLiteral("1001"));
+        QCOMPARE(settings::Store(path()).read(settings::Key::Width), QStringLiteral("1001"));
     }
 
     void wellFormedFileIsKept()
