@@ -1,11 +1,11 @@
 #include "settings/Store.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QThread>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -218,12 +218,18 @@ std::unique_ptr<QSettings> Store::Private::newSettings() const
 
 // QSettings locks its file while it writes. A program killed between creating the lock and
 // writing its owner into it leaves an empty lock that nobody owns, and every later start would
-// wait half a minute for it to grow stale. An empty lock older than a second is abandoned.
+// wait half a minute for it to grow stale. A live writer fills its lock at once, so a lock
+// still empty a moment later is abandoned.
 void removeAbandonedLock(const QString& lockPath)
 {
-    const QFileInfo lock(lockPath);
-    if (lock.isFile() && lock.size() == 0 &&
-        lock.lastModified().msecsTo(QDateTime::currentDateTime()) > 1000)
+    const auto isEmptyFile = [&lockPath] {
+        const QFileInfo lock(lockPath);
+        return lock.isFile() && lock.size() == 0;
+    };
+    if (!isEmptyFile())
+        return;
+    QThread::msleep(100);
+    if (isEmptyFile())
         QFile::remove(lockPath);
 }
 

@@ -304,8 +304,6 @@ private slots:
         {
             QFile empty(lock);
             QVERIFY(empty.open(QIODevice::WriteOnly));
-            QVERIFY(empty.setFileTime(QDateTime::currentDateTime().addSecs(-5),
-                                      QFileDevice::FileModificationTime));
         }
         settings::Store store(path());
         QVERIFY(!QFile::exists(lock));
