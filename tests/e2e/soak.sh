@@ -97,12 +97,19 @@ done
 deadline=$(($(now_ms) + (WARM_UP_SECONDS + seconds) * 1000))
 measure_from=$(($(now_ms) + WARM_UP_SECONDS * 1000))
 next_sample=$((measure_from + 60000))
+half_way=$((measure_from + seconds * 500))
+rss_half=""
 rss_start="" rss_peak=0 moves=0 changes=0 failed_changes=0 lost=""
 next_change=0
 while (($(now_ms) < deadline)); do
     if [[ -z $rss_start ]] && (($(now_ms) >= measure_from)); then
         rss_start=$(rss_kb)
         echo "FIGURE: resident memory after ${WARM_UP_SECONDS} s with the line on: $rss_start kB"
+    fi
+    # Caches that fill once (Qt's style pixmaps, fonts) grow memory early; what still grows in
+    # the second half is what grows for good.
+    if [[ -z $rss_half ]] && (($(now_ms) >= half_way)); then
+        rss_half=$(rss_kb)
     fi
     path=()
     for _ in 1 2 3 4 5; do
@@ -140,6 +147,9 @@ echo "FIGURE: $moves pointer moves, $changes setting changes ($failed_changes di
 if [[ -n $rss_start && -n $rss_end ]]; then
     echo "FIGURE: resident memory at the end: $rss_end kB (growth $((rss_end - rss_start)) kB," \
         "peak $rss_peak kB)"
+fi
+if [[ -n $rss_half && -n $rss_end ]]; then
+    echo "FIGURE: growth over the second half: $((rss_end - rss_half)) kB"
 fi
 warnings=$(grep -c . "$work/glintrow.log")
 echo "FIGURE: $warnings lines printed by the program"
