@@ -49,7 +49,7 @@ void Form1Window::loadSettings()
 
 void Form1Window::unloadLine()
 {
-    form_.line().unloadForm2();
+    form_.line().stopForShutdown();
 }
 
 Shell::Shell(SettingsWindow& window, const platform::Services& services, settings::Store& store,

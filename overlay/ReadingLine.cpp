@@ -67,6 +67,12 @@ void ReadingLine::unloadForm2()
     form2_.reset();
 }
 
+void ReadingLine::stopForShutdown()
+{
+    timer1_.stop();
+    form2_.reset();
+}
+
 void ReadingLine::PushButton3_Click()
 {
     click_.run(*this, services_.messages);

@@ -34,6 +34,8 @@ public:
     Form2& form2();
     // Destroys the line window, if there is one.
     void unloadForm2();
+    // At shutdown: no tick may load the line again while the last events are served.
+    void stopForShutdown();
     bool form2Loaded() const { return form2_ != nullptr; }
 
     platform::Colour currentColour() const { return currentColour_; }

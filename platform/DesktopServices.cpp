@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QUrl>
+#include <memory>
 #include <random>
 
 namespace platform {
@@ -76,14 +77,19 @@ public:
     void setColour(Colour colour) override { colour_ = colour; }
     void show() override
     {
-        const QColor chosen = QColorDialog::getColor(toQColor(colour_), nullptr);
-        if (chosen.isValid())
-            colour_ = fromQColor(chosen);
+        // One dialog for the whole run: each new one leaves its button icons in Qt's pixmap
+        // cache, some 4 kB a time until the cache is full.
+        if (!dialog_)
+            dialog_ = std::make_unique<QColorDialog>();
+        dialog_->setCurrentColor(toQColor(colour_));
+        if (dialog_->exec() == QDialog::Accepted && dialog_->selectedColor().isValid())
+            colour_ = fromQColor(dialog_->selectedColor());
     }
     Colour colour() const override { return colour_; }
 
 private:
     Colour colour_ = 0;
+    std::unique_ptr<QColorDialog> dialog_;
 };
 
 class DesktopClock final : public Clock
