@@ -39,17 +39,6 @@ source "$here/lib.sh"
 # shellcheck source=tests/e2e/bad_files_corpus.sh
 source "$here/bad_files_corpus.sh"
 
-# lib.sh's watchdog allows two minutes; this run needs longer. It goes with SIGKILL, as a signal
-# it traps would make it run the cleanup on its way out.
-set_time_limit() {
-    local old=${started[-1]}
-    {
-        kill -KILL "$old" $(pgrep -P "$old")
-        wait "$old"
-    } 2>/dev/null
-    watchdog "$1" >/dev/null 2>&1 &
-    started+=($!)
-}
 set_time_limit 540
 
 # shown_sized TITLE WIDTH HEIGHT: ids of the visible windows with this title and client size.

@@ -187,6 +187,18 @@ watchdog() {
 watchdog 120 >/dev/null 2>&1 &
 started+=($!)
 
+# set_time_limit SECONDS: replaces the two-minute watchdog for a longer run. The old one goes
+# with SIGKILL, as a signal it traps would make it run the cleanup on its way out.
+set_time_limit() {
+    local old=${started[-1]}
+    {
+        kill -KILL "$old" $(pgrep -P "$old")
+        wait "$old"
+    } 2>/dev/null
+    watchdog "$1" >/dev/null 2>&1 &
+    started+=($!)
+}
+
 # ---- a private desktop -----------------------------------------------------------------------
 
 # start_desktop: Xvfb and openbox on a free display, with private XDG folders.

@@ -33,17 +33,6 @@ readonly WARM_UP_SECONDS=5
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-# lib.sh's watchdog allows two minutes; this run needs longer. It goes with SIGKILL, as a signal
-# it traps would make it run the cleanup on its way out.
-set_time_limit() {
-    local old=${started[-1]}
-    {
-        kill -KILL "$old" $(pgrep -P "$old")
-        wait "$old"
-    } 2>/dev/null
-    watchdog "$1" >/dev/null 2>&1 &
-    started+=($!)
-}
 set_time_limit $((seconds + WARM_UP_SECONDS + 90))
 
 RANDOM=$seed
