@@ -3,7 +3,7 @@
 #include "app/Shell.h"
 #include "app/SingleInstance.h"
 #include "platform/CursorFile.h"
-#include "platform/Services.h"
+#include "platform/DesktopServices.h"
 #include "platform/WindowSystem.h"
 #include "settings/Form1.h"
 #include "settings/Store.h"
@@ -14,9 +14,12 @@ int main(int argc, char* argv[])
 {
     // Must be settled before the application object picks the window system.
     platform::selectWindowSystem();
+    platform::WindowSystemStart start;
     QApplication application(argc, argv);
+    start.started();
 
-    const platform::Services services = platform::desktopServices();
+    platform::DesktopServices desktop;
+    const platform::Services services = desktop.services();
     settings::Store store;
     settings::Form1 form(services, store);
     app::Form1Window window(form);

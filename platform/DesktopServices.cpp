@@ -1,10 +1,11 @@
+#include "platform/DesktopServices.h"
+
 #include "platform/Clock.h"
 #include "platform/ColourDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Pointer.h"
 #include "platform/RandomDraw.h"
 #include "platform/Screen.h"
-#include "platform/Services.h"
 #include "platform/UrlOpener.h"
 
 #include <QColorDialog>
@@ -127,16 +128,25 @@ public:
 
 } // namespace
 
-Services desktopServices()
+struct DesktopServices::Parts
 {
-    static DesktopPointer pointer;
-    static DesktopScreen screen;
-    static DesktopMessageBox messages;
-    static DesktopColourDialog colourDialog;
-    static DesktopClock clock;
-    static DesktopRandom random;
-    static DesktopUrlOpener urls;
-    return Services{pointer, screen, messages, colourDialog, clock, random, urls};
+    DesktopPointer pointer;
+    DesktopScreen screen;
+    DesktopMessageBox messages;
+    DesktopColourDialog colourDialog;
+    DesktopClock clock;
+    DesktopRandom random;
+    DesktopUrlOpener urls;
+};
+
+DesktopServices::DesktopServices() : parts_(std::make_unique<Parts>()) {}
+
+DesktopServices::~DesktopServices() = default;
+
+Services DesktopServices::services()
+{
+    Parts& p = *parts_;
+    return Services{p.pointer, p.screen, p.messages, p.colourDialog, p.clock, p.random, p.urls};
 }
 
 } // namespace platform

@@ -22,7 +22,4 @@ struct Services
     UrlOpener& urls;
 };
 
-// The real desktop's services, alive for the whole run.
-Services desktopServices();
-
 } // namespace platform

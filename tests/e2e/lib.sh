@@ -266,16 +266,19 @@ set_time_limit() {
 
 # ---- a private desktop -----------------------------------------------------------------------
 
-# start_desktop: Xvfb and openbox on a free display, with private XDG folders.
+# start_desktop: Xvfb and openbox on a free display, with private XDG folders; their pids in
+# `xvfb` and `wm`. Again after the display has gone, a new one.
 start_desktop() {
-    mkdir -m 700 "$work/config" "$work/runtime" "$work/cache"
+    mkdir -p "$work/config" "$work/runtime" "$work/cache"
+    chmod 700 "$work/config" "$work/runtime" "$work/cache"
     export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/cache
     export LC_ALL=C QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
 
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
         3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    started+=($!)
+    xvfb=$!
+    started+=("$xvfb")
     require "Xvfb is up" wait_for 10 has_line "$work/display"
     DISPLAY=:$(head -n 1 "$work/display")
     export DISPLAY
@@ -288,7 +291,7 @@ start_desktop() {
 
     # One start in a hundred opens the home page; a browser taking the focus would upset the
     # checks.
-    mkdir "$work/bin"
+    mkdir -p "$work/bin"
     printf '#!/bin/sh\necho "$@" >>"%s/urls.log"\n' "$work" >"$work/bin/xdg-open"
     chmod +x "$work/bin/xdg-open"
 }
