@@ -1,10 +1,10 @@
 #include "platform/WindowSystem.h"
 
 #include <QList>
+#include <QMutex>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -79,7 +79,7 @@ namespace {
 // What the handler below needs while the window system starts.
 struct StartWatch
 {
-    std::mutex mutex;
+    QMutex mutex;
     QtMessageHandler previous = nullptr;
     QByteArray noDisplay;
     struct Held
@@ -109,7 +109,7 @@ void whileStarting(QtMsgType type, const QMessageLogContext& context, const QStr
     }
     const QByteArray category(context.category ? context.category : "");
     if (category.startsWith("qt.qpa")) {
-        const std::lock_guard<std::mutex> lock(watch.mutex);
+        const QMutexLocker lock(&watch.mutex);
         watch.held.push_back({type, category, text});
         return;
     }
@@ -139,7 +139,7 @@ void WindowSystemStart::started()
     qInstallMessageHandler(watch.previous);
     std::vector<StartWatch::Held> held;
     {
-        const std::lock_guard<std::mutex> lock(watch.mutex);
+        const QMutexLocker lock(&watch.mutex);
         held.swap(watch.held);
     }
     // The window system came up after all, perhaps on a later choice of the user's list: what
