@@ -84,8 +84,11 @@ kill_program() {
     kill -KILL "$app" 2>/dev/null
     wait "$app" 2>/dev/null
 }
+# The settings window of the copy started last (not of another one still running) is active.
 settings_active() {
-    settings=$(find_window "Glintrow Software") && [[ -n $settings ]] && active_is "$settings"
+    settings=$(xdotool search --all --onlyvisible --pid "$app" --name "^Glintrow Software\$" \
+        2>/dev/null | head -n 1)
+    [[ -n $settings ]] && active_is "$settings"
 }
 
 # Shown when a start goes wrong: what is on the screen and what the program said.
@@ -188,8 +191,7 @@ check "third copy: \"Error!\" is shown" wait_for 15 box_shown
 check "third copy: OK" confirm "$(message_box)"
 check "third copy: ends after OK" wait_for 10 dead "$app"
 check "second copy: still runs after the third" alive "$second"
-app=$second
-stop_program
+for app in "$app" "$second" "$first"; do stop_program; done
 
 # A runtime folder the lock can't be made in: the program starts and says why, in one line.
 # (Needs a private mount namespace, as root.)
