@@ -127,6 +127,8 @@ private Q_SLOTS:
     {
         log_.clear();
         ends_.clear();
+        fake_.messages.shown.clear();
+        fake_.messages.whileOpen = nullptr;
         program_ = std::make_unique<QTemporaryDir>();
         runtime_ = std::make_unique<QTemporaryDir>();
         QVERIFY(program_->isValid() && runtime_->isValid());
