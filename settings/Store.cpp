@@ -227,6 +227,15 @@ struct Store::Private
 
     Private(QString file, Factory makeSettings);
 
+    // The file is first looked at when it is first used: a copy that ends at once because
+    // another copy runs must leave the store as that copy has it.
+    void ensureOpen()
+    {
+        if (!opened) {
+            opened = true;
+            open();
+        }
+    }
     void open();
     void openFile();
     void damaged(const QString& why);
@@ -250,6 +259,7 @@ struct Store::Private
     // False when the store couldn't be read at start: then only what the user changes is
     // written, never the defaults the load puts back, which would replace unseen values.
     bool readAtStart = true;
+    bool opened = false;
     std::array<bool, kKeys.size()> changed{};
     // A damaged file that couldn't be moved out of the way: nothing may replace it.
     bool keepOff = false;
@@ -261,7 +271,6 @@ struct Store::Private
 Store::Private::Private(QString file, Factory makeSettings)
     : path(std::move(file)), make(std::move(makeSettings))
 {
-    open();
 }
 
 std::unique_ptr<QSettings> Store::Private::newSettings() const
@@ -574,6 +583,7 @@ Store::~Store() = default;
 
 QString Store::read(Key key) const
 {
+    d->ensureOpen();
     const std::size_t i = index(key);
     if (d->current[i])
         return *d->current[i];
@@ -584,6 +594,7 @@ QString Store::read(Key key) const
 
 void Store::write(Key key, const QString& text)
 {
+    d->ensureOpen();
     const std::size_t i = index(key);
     if (!d->readAtStart && !d->changed[i]) {
         // The load putting back what it read: here, defaults standing in for unseen values.

@@ -246,6 +246,30 @@ private Q_SLOTS:
         QVERIFY(running.running());
     }
 
+    // A copy that ends because another runs leaves the store as the running copy has it, even a
+    // store it would take for damaged.
+    void secondCopyLeavesTheStoreAlone()
+    {
+        app::SingleInstance running(runtime_->path());
+        QVERIFY(running.acquire());
+        const QByteArray damaged("[General]\nWidth=\xff\xfe\x01\n");
+        {
+            QFile file(storePath_);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(damaged);
+        }
+        // As at a real start: the store is made before the check for another copy.
+        store_ = std::make_unique<settings::Store>(storePath_);
+        shell_ = makeShell(*window_);
+
+        QVERIFY(!shell_->Form_Load());
+
+        QFile file(storePath_);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), damaged);
+        QCOMPARE(QDir(program_->path()).entryList(QDir::Files), QStringList{"settings.conf"});
+    }
+
     // The running copy ends while the message is up: ending this one too would leave none.
     void secondCopyGoesOnWhenTheFirstEndedMeanwhile()
     {

@@ -303,11 +303,11 @@ private slots:
         noMoreWarnings();
 
         Store store(path());
+        QCOMPARE(store.width(), 1000);
         QCOMPARE(copies().size(), 1);
         QCOMPARE(contents(copies().first()), bytes);
         QCOMPARE(contents(path(QStringLiteral("store.conf.bad"))),
                  QByteArray("an older damaged copy"));
-        QCOMPARE(store.width(), 1000);
         QCOMPARE(store.read(Key::MousePosition), QStringLiteral("2"));
 
         store.write(Key::Height, QStringLiteral("3"));
