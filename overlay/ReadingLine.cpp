@@ -4,6 +4,7 @@
 #include "overlay/Form2.h"
 #include "overlay/LineControls.h"
 #include "overlay/mMouse.h"
+#include "platform/PointerMotion.h"
 #include "platform/Screen.h"
 #include "platform/Twips.h"
 
@@ -53,7 +54,10 @@ ReadingLine::ReadingLine(LineControls& controls, const platform::Services& servi
     connect(&timer1_, &QTimer::timeout, this, &ReadingLine::Timer1_Timer);
 }
 
-ReadingLine::~ReadingLine() = default;
+ReadingLine::~ReadingLine()
+{
+    followMotion(false);
+}
 
 Form2& ReadingLine::form2()
 {
@@ -70,6 +74,7 @@ void ReadingLine::unloadForm2()
 void ReadingLine::stopForShutdown()
 {
     timer1_.stop();
+    followMotion(false);
     form2_.reset();
 }
 
@@ -80,7 +85,28 @@ void ReadingLine::PushButton3_Click()
 
 void ReadingLine::Timer1_Timer()
 {
+    PlaceAtPointer(std::nullopt);
+}
+
+void ReadingLine::PlaceAtPointer(std::optional<QPoint> position)
+{
+    // A report of this placement is open: another run now would take its pointer.
+    if (tick_.reporting())
+        return;
+    placementPointer_ = position;
     tick_.run(*this, services_.messages);
+    placementPointer_.reset();
+}
+
+void ReadingLine::followMotion(bool follow)
+{
+    if (follow == followingMotion_)
+        return;
+    followingMotion_ = follow;
+    if (follow)
+        services_.motion.start([this](std::optional<QPoint> at) { PlaceAtPointer(at); });
+    else
+        services_.motion.stop();
 }
 
 void ReadingLine::LineRedraw()
@@ -119,6 +145,7 @@ bool ReadingLine::setTurnOffCaption()
 bool ReadingLine::enableTimer()
 {
     timer1_.start();
+    followMotion(true);
     return true;
 }
 
@@ -149,6 +176,7 @@ bool ReadingLine::restoreCaption()
 bool ReadingLine::disableTimer()
 {
     timer1_.stop();
+    followMotion(false);
     return true;
 }
 
@@ -163,12 +191,20 @@ bool ReadingLine::leftSelected()
     return controls_.leftSelected();
 }
 
-// Each placement reads its factor, then the pointer, then sets one edge: two pointer queries
-// and two moves per tick. Offsets are in twips: 10 for Left, 5 for Right.
+// Both edges come from one reading of the pointer: two readings a moment apart could put the
+// bar at the old x and the new y. Each edge reads its factor and sets itself; an edge already
+// where it belongs doesn't move. Offsets are in twips: 10 for Left, 5 for Right.
+QPoint ReadingLine::placementPointer()
+{
+    if (!placementPointer_)
+        placementPointer_ = mMouse::GetMousePosition(services_.pointer);
+    return *placementPointer_;
+}
+
 bool ReadingLine::placeLeftX()
 {
     const float fx = services_.screen.twipsPerPixelX();
-    const QPoint pointer = mMouse::GetMousePosition(services_.pointer);
+    const QPoint pointer = placementPointer();
     form2().twips().setLeft(platform::toSingle(double(fx) * pointer.x() + kLeftOffsetTwips));
     return true;
 }
@@ -176,7 +212,7 @@ bool ReadingLine::placeLeftX()
 bool ReadingLine::placeLeftY()
 {
     const float fy = services_.screen.twipsPerPixelY();
-    const QPoint pointer = mMouse::GetMousePosition(services_.pointer);
+    const QPoint pointer = placementPointer();
     form2().twips().setTop(platform::toSingle(double(fy) * pointer.y() + kLeftOffsetTwips));
     return true;
 }
@@ -190,7 +226,7 @@ bool ReadingLine::placeRightX()
 {
     const float fx = services_.screen.twipsPerPixelX();
     const float width = form2().twips().width();
-    const QPoint pointer = mMouse::GetMousePosition(services_.pointer);
+    const QPoint pointer = placementPointer();
     form2().twips().setLeft(
         platform::toSingle(double(fx) * pointer.x() - double(width) - kRightOffsetTwips));
     return true;
@@ -200,7 +236,7 @@ bool ReadingLine::placeRightY()
 {
     const float fy = services_.screen.twipsPerPixelY();
     const float height = form2().twips().height();
-    const QPoint pointer = mMouse::GetMousePosition(services_.pointer);
+    const QPoint pointer = placementPointer();
     form2().twips().setTop(
         platform::toSingle(double(fy) * pointer.y() - double(height) - kRightOffsetTwips));
     return true;

@@ -5,8 +5,10 @@
 #include "platform/Services.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 namespace overlay {
 
@@ -14,7 +16,9 @@ class Form2;
 class LineControls;
 
 // The line's behaviour on the settings window: switching it on and off, the tracking tick
-// that keeps it beside the pointer, and the redraw that sizes and paints it.
+// that keeps it beside the pointer, and the redraw that sizes and paints it. While the line is
+// on, the pointer's own motion runs the tick's placement as well, at once, so that the bar
+// needn't wait for the next tick.
 class ReadingLine : public QObject
 {
     Q_OBJECT
@@ -27,6 +31,8 @@ public:
 
     void PushButton3_Click();
     void Timer1_Timer();
+    // The tick's placement for a pointer known to be at `position`, or read when unknown.
+    void PlaceAtPointer(std::optional<QPoint> position);
     // Sizes the line window from the sliders and fills it with the current line colour.
     void LineRedraw();
 
@@ -47,6 +53,9 @@ public:
 private:
     using Guard = app::GuardedHandler<ReadingLine>;
 
+    // The pointer's motion places the line exactly while the timer runs.
+    void followMotion(bool follow);
+
     // Steps of the start/stop button.
     bool captionIsNotTurnOff();
     bool saveCaption();
@@ -66,6 +75,8 @@ private:
     bool rightSelected();
     bool placeRightX();
     bool placeRightY();
+    // The pointer for this placement: read once, for both edges.
+    QPoint placementPointer();
 
     static const Guard::Step kClickSteps[];
     static const Guard::Step kTickSteps[];
@@ -76,6 +87,9 @@ private:
     QTimer timer1_;
     QString savedCaption_;
     platform::Colour currentColour_ = 0;
+    bool followingMotion_ = false;
+    // The pointer of the placement that runs, once known.
+    std::optional<QPoint> placementPointer_;
     Guard click_;
     Guard tick_;
 };

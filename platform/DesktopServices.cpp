@@ -4,6 +4,7 @@
 #include "platform/ColourDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Pointer.h"
+#include "platform/PointerMotion.h"
 #include "platform/RandomDraw.h"
 #include "platform/Screen.h"
 #include "platform/UrlOpener.h"
@@ -137,6 +138,7 @@ struct DesktopServices::Parts
     DesktopClock clock;
     DesktopRandom random;
     DesktopUrlOpener urls;
+    std::unique_ptr<PointerMotion> motion = makeDesktopPointerMotion();
 };
 
 DesktopServices::DesktopServices() : parts_(std::make_unique<Parts>()) {}
@@ -146,7 +148,8 @@ DesktopServices::~DesktopServices() = default;
 Services DesktopServices::services()
 {
     Parts& p = *parts_;
-    return Services{p.pointer, p.screen, p.messages, p.colourDialog, p.clock, p.random, p.urls};
+    return Services{p.pointer, p.screen, p.messages, p.colourDialog,
+                    p.clock,   p.random, p.urls,     *p.motion};
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@ class Clock;
 class ColourDialog;
 class MessageBox;
 class Pointer;
+class PointerMotion;
 class RandomDraw;
 class Screen;
 class UrlOpener;
@@ -20,6 +21,7 @@ struct Services
     Clock& clock;
     RandomDraw& random;
     UrlOpener& urls;
+    PointerMotion& motion;
 };
 
 } // namespace platform

@@ -358,7 +358,7 @@ private:
     platform::Services services()
     {
         return platform::Services{fake_.pointer, fake_.screen, fake_.messages, fake_.colourDialog,
-                                  *clock_,       *random_,     *urls_};
+                                  *clock_,       *random_,     *urls_,        fake_.motion};
     }
 
     std::unique_ptr<app::Shell> makeShell(app::SettingsWindow& window)

@@ -22,11 +22,14 @@ public:
     bool failSideQueries = false;
     bool failCaptionRead = false;
     bool failCaptionWrite = false;
+    // Each placement asks for the left side first: this counts placements.
+    mutable int placements = 0;
 
     int lineWidth() const override { return width; }
     int lineThickness() const override { return thickness; }
     bool leftSelected() const override
     {
+        ++placements;
         failIf(failSideQueries);
         return left;
     }
@@ -94,8 +97,23 @@ private Q_SLOTS:
         fake.reset();
     }
 
-    void tickPlacesTheBarByTheSelectedSide_data()
+private:
+    // The line switched on, with the timer stopped: only what a test does places the bar.
+    void lineOnWithoutTicks()
     {
+        line->PushButton3_Click();
+        line->Timer1().stop();
+        controls.placements = 0;
+        fake->pointer.queries = 0;
+    }
+
+private Q_SLOTS:
+
+    // The tick, a pushed position and a native report of motion all place the bar by the same
+    // rule, each with one look at the pointer at most.
+    void placementPutsTheBarByTheSelectedSide_data()
+    {
+        QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("left");
         QTest::addColumn<bool>("right");
         QTest::addColumn<QPoint>("pointer");
@@ -103,17 +121,23 @@ private Q_SLOTS:
         QTest::addColumn<float>("expectedTop");
         QTest::addColumn<QPoint>("expectedPixels");
 
-        QTest::newRow("left") << true << false << QPoint(100, 200) << 1510.f << 3010.f
-                              << QPoint(101, 201);
-        QTest::newRow("right") << false << true << QPoint(100, 200) << -13505.f << 2965.f
-                               << QPoint(-900, 198);
-        QTest::newRow("left of primary screen")
-            << true << false << QPoint(-300, -40) << -4490.f << -590.f << QPoint(-299, -39);
-        QTest::newRow("past the right edge, unclamped")
-            << true << false << QPoint(1279, 1023) << 19195.f << 15355.f << QPoint(1280, 1024);
+        for (const char* source : {"tick", "pushed", "moved"}) {
+            const auto row = [source](const char* name) -> QTestData& {
+                return QTest::addRow("%s, %s", source, name) << QString::fromLatin1(source);
+            };
+            row("left") << true << false << QPoint(100, 200) << 1510.f << 3010.f
+                        << QPoint(101, 201);
+            row("right") << false << true << QPoint(100, 200) << -13505.f << 2965.f
+                         << QPoint(-900, 198);
+            row("left of primary screen")
+                << true << false << QPoint(-300, -40) << -4490.f << -590.f << QPoint(-299, -39);
+            row("past the right edge, unclamped")
+                << true << false << QPoint(1279, 1023) << 19195.f << 15355.f << QPoint(1280, 1024);
+        }
     }
-    void tickPlacesTheBarByTheSelectedSide()
+    void placementPutsTheBarByTheSelectedSide()
     {
+        QFETCH(QString, source);
         QFETCH(bool, left);
         QFETCH(bool, right);
         QFETCH(QPoint, pointer);
@@ -122,25 +146,140 @@ private Q_SLOTS:
         QFETCH(QPoint, expectedPixels);
         controls.left = left;
         controls.right = right;
-        line->LineRedraw();
+        lineOnWithoutTicks();
         fake->pointer.positions = {pointer};
 
-        line->Timer1_Timer();
+        if (source == QLatin1String("tick")) {
+            line->Timer1_Timer();
+        } else {
+            if (source == QLatin1String("pushed"))
+                fake->motion.push(pointer);
+            else
+                fake->motion.move();
+            QTRY_COMPARE(controls.placements, 1);
+        }
 
         overlay::Form2& bar = line->form2();
         QCOMPARE(bar.twips().left(), expectedLeft);
         QCOMPARE(bar.twips().top(), expectedTop);
         QCOMPARE(bar.pos(), expectedPixels);
-        QCOMPARE(fake->pointer.queries, 2);
+        QCOMPARE(fake->pointer.queries, source == QLatin1String("pushed") ? 0 : 1);
         QVERIFY(fake->messages.shown.empty());
     }
 
-    void tickTakesXFromTheFirstQueryAndYFromTheSecond()
+    // A pointer that moves between two looks must not put the bar at the old x and the new y.
+    void bothEdgesComeFromOneLookAtThePointer_data()
     {
-        fake->pointer.positions = {QPoint(100, 200), QPoint(300, 400)};
+        QTest::addColumn<bool>("right");
+        QTest::newRow("left") << false;
+        QTest::newRow("right") << true;
+    }
+    void bothEdgesComeFromOneLookAtThePointer()
+    {
+        QFETCH(bool, right);
+        controls.left = !right;
+        controls.right = right;
+        line->LineRedraw();
+        const QPoint offset = right ? QPoint(-1000, -2) : QPoint(1, 1);
+        fake->pointer.positions = {QPoint(100, 200), QPoint(300, 400), QPoint(500, 600)};
+
         line->Timer1_Timer();
-        QCOMPARE(line->form2().twips().left(), 1510.f);
-        QCOMPARE(line->form2().twips().top(), 6010.f);
+        QCOMPARE(fake->pointer.queries, 1);
+        QCOMPARE(line->form2().pos(), QPoint(100, 200) + offset);
+
+        line->Timer1_Timer();
+        QCOMPARE(fake->pointer.queries, 2);
+        QCOMPARE(line->form2().pos(), QPoint(300, 400) + offset);
+    }
+
+    // Motion between two turns of the event loop moves the bar once, to where it went last.
+    void aBurstOfMotionIsOnePlacement()
+    {
+        lineOnWithoutTicks();
+        fake->motion.push(QPoint(10, 10));
+        fake->motion.push(QPoint(20, 20));
+        fake->motion.push(QPoint(30, 40));
+        QTRY_COMPARE(controls.placements, 1);
+        QCOMPARE(line->form2().pos(), QPoint(31, 41));
+
+        fake->pointer.positions = {QPoint(50, 60)};
+        fake->motion.move();
+        fake->motion.move();
+        QTRY_COMPARE(controls.placements, 2);
+        QCOMPARE(fake->pointer.queries, 1);
+        QCOMPARE(line->form2().pos(), QPoint(51, 61));
+
+        // The latest report decides, whether it knows the place or not.
+        fake->motion.push(QPoint(70, 80));
+        fake->motion.move();
+        QTRY_COMPARE(controls.placements, 3);
+        QCOMPARE(line->form2().pos(), QPoint(51, 61));
+        fake->motion.move();
+        fake->motion.push(QPoint(70, 80));
+        QTRY_COMPARE(controls.placements, 4);
+        QCOMPARE(line->form2().pos(), QPoint(71, 81));
+        QTest::qWait(20);
+        QCOMPARE(controls.placements, 4);
+    }
+
+    // Motion is watched exactly while the line is on: once per switch-on, released at each
+    // switch-off and at shutdown, and nothing it reports afterwards makes or moves a bar.
+    void motionIsFollowedOnlyWhileTheLineIsOn()
+    {
+        QCOMPARE(fake->motion.watches, 0);
+        line->PushButton3_Click();
+        line->Timer1().stop();
+        QVERIFY(fake->motion.watching);
+        fake->motion.push(QPoint(100, 100));
+        QTRY_COMPARE(line->form2().pos(), QPoint(101, 101));
+
+        fake->motion.push(QPoint(200, 200)); // still waiting for its turn at the switch-off
+        line->PushButton3_Click();
+        QVERIFY(!fake->motion.watching);
+        fake->motion.push(QPoint(300, 300));
+        QTest::qWait(20);
+        QVERIFY(!line->form2Loaded());
+        QCOMPARE(controls.placements, 1);
+
+        line->PushButton3_Click();
+        line->Timer1().stop();
+        QCOMPARE(fake->motion.watches, 2);
+        QCOMPARE(fake->motion.unwatches, 1);
+        fake->motion.push(QPoint(400, 400));
+        QTRY_COMPARE(line->form2().pos(), QPoint(401, 401));
+        QTest::qWait(20);
+        QCOMPARE(controls.placements, 2); // one listener, not one per start
+
+        line->stopForShutdown();
+        QVERIFY(!fake->motion.watching);
+        QCOMPARE(fake->motion.unwatches, 2);
+
+        line->PushButton3_Click();
+        line->Timer1().stop();
+        line.reset(); // the line goes with the settings window while on
+        QVERIFY(!fake->motion.watching);
+        fake->motion.push(QPoint(500, 500));
+        QTest::qWait(20);
+    }
+
+    // A placement that motion runs fails and reports like the tick, and never on top of an
+    // open report.
+    void motionPlacementReportsAsTheTick()
+    {
+        lineOnWithoutTicks();
+        fake->screen.factorX = std::numeric_limits<float>::infinity();
+        int pushedWhileOpen = 0;
+        fake->messages.whileOpen = [&] {
+            ++pushedWhileOpen;
+            fake->motion.push(QPoint(5, 5));
+            QCoreApplication::processEvents();
+            line->Timer1_Timer();
+        };
+        fake->motion.push(QPoint(100, 200));
+        QTRY_COMPARE(reportedSteps(fake->messages, kTickLocation), QList<int>{102});
+        QCOMPARE(pushedWhileOpen, 1);
+        // Step 104 placed the top edge from the same pointer as step 102 had.
+        QCOMPARE(line->form2().pos().y(), 201);
     }
 
     void rightRuleUsesTheWindowsOwnSize()

@@ -296,7 +296,7 @@ private:
     {
         const platform::Services services{fake_.pointer,      fake_.screen, fake_.messages,
                                           fake_.colourDialog, *clock_,      fake_.random,
-                                          fake_.urls};
+                                          fake_.urls,         fake_.motion};
         splash_ =
             std::make_unique<splash::Splash>(services, *store_, program_->path(), development);
     }

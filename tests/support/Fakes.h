@@ -8,6 +8,7 @@
 #include "platform/Failure.h"
 #include "platform/MessageBox.h"
 #include "platform/Pointer.h"
+#include "platform/PointerMotion.h"
 #include "platform/RandomDraw.h"
 #include "platform/Screen.h"
 #include "platform/Services.h"
@@ -38,6 +39,34 @@ public:
         if (positions.size() > 1)
             const_cast<std::deque<QPoint>&>(positions).pop_front();
         return true;
+    }
+};
+
+// Motion reports on the test's word: move() is a native source's report, push() another
+// source's. Counts how often the window system would be watched and released.
+class PointerMotion final : public platform::PointerMotion
+{
+public:
+    int watches = 0;
+    int unwatches = 0;
+    bool watching = false;
+
+    ~PointerMotion() override { stop(); }
+
+    // The native source saw the pointer move, to `position` when it knows where.
+    void move(std::optional<QPoint> position = std::nullopt) { report(position); }
+
+protected:
+    bool watch() override
+    {
+        ++watches;
+        watching = true;
+        return true;
+    }
+    void unwatch() override
+    {
+        ++unwatches;
+        watching = false;
     }
 };
 
@@ -134,10 +163,12 @@ struct Services
     Clock clock;
     RandomDraw random;
     UrlOpener urls;
+    PointerMotion motion;
 
     platform::Services services()
     {
-        return platform::Services{pointer, screen, messages, colourDialog, clock, random, urls};
+        return platform::Services{pointer, screen, messages, colourDialog,
+                                  clock,   random, urls,     motion};
     }
 };
 
