@@ -20,7 +20,8 @@ int main(int argc, char* argv[])
 
     platform::DesktopServices desktop;
     const platform::Services services = desktop.services();
-    settings::Store store;
+    // Written by a thread of its own: the line and the window never wait for the disk.
+    settings::Store store(settings::Store::Writes::Background);
     settings::Form1 form(services, store);
     app::Form1Window window(form);
     app::SingleInstance instance;

@@ -9,6 +9,7 @@
 #include "platform/TwipsGeometry.h"
 #include "platform/WindowSystem.h"
 #include "settings/Form1.h"
+#include "settings/Store.h"
 #include "splash/Splash.h"
 
 #include <QCloseEvent>
@@ -128,6 +129,8 @@ void Shell::Form_Unload()
     // Lets the window system take the line off the screen before the process goes.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+    // The last changes reach the disk before a next copy may start and read it.
+    store_.finishWrites();
     instance_.release();
     if (setup_.endProcess)
         setup_.endProcess(0);

@@ -87,7 +87,7 @@ public:
     // copy ends because another copy runs.
     bool Form_Load();
     // The shutdown sequence, run when the settings window closes: removes the line and ends
-    // the process. Nothing is saved: every setting was saved when it changed.
+    // the process. Nothing new is saved: it waits only for the writes of the last changes.
     void Form_Unload();
 
     // The splash window, created on first use and kept, hidden, until the end.

@@ -3,11 +3,13 @@
 #include "platform/Files.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
@@ -15,6 +17,7 @@
 #include <QStringList>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QWaitCondition>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -224,8 +227,9 @@ bool parsesWithoutBom(const QByteArray& bytes)
 struct Store::Private
 {
     using Factory = std::function<std::unique_ptr<QSettings>()>;
+    using Values = std::array<std::optional<QString>, kKeys.size()>;
 
-    Private(QString file, Factory makeSettings);
+    Private(QString file, Factory makeSettings, Writes writes);
 
     // The file is first looked at when it is first used: a copy that ends at once because
     // another copy runs must leave the store as that copy has it.
@@ -245,31 +249,48 @@ struct Store::Private
     void flush();
     QString lockProblem();
     void reportWriteFailure(const QString& why = {});
+    // Background writes: hands a value to the writer thread, which the first one starts.
+    void handOver(std::size_t key, const QString& text);
+    void writeLoop();
+    bool handedOverPending() const;
+    bool finishWrites(QDeadlineTimer deadline);
 
     // The store's file; empty when the system keeps the settings elsewhere (the registry).
     QString path;
     Factory make;
-    // For writing; made again after a write fails, since QSettings keeps its first error.
-    std::unique_ptr<QSettings> settings;
     // What the store held at start, and what this run wrote since.
-    std::array<std::optional<QString>, kKeys.size()> stored;
-    std::array<std::optional<QString>, kKeys.size()> current;
-    // Written this run and not yet known to be on disk: they go with every later write.
-    std::array<bool, kKeys.size()> unsaved{};
+    Values stored;
+    Values current;
     // False when the store couldn't be read at start: then only what the user changes is
     // written, never the defaults the load puts back, which would replace unseen values.
     bool readAtStart = true;
     bool opened = false;
     std::array<bool, kKeys.size()> changed{};
+
+    // Writing; on the writer thread once it runs (each field is set up by the interface
+    // thread's open() before the first value is handed over).
+    // Written this run and not yet known to be on disk: they go with every later write.
+    Values unsaved;
     // A damaged file that couldn't be moved out of the way: nothing may replace it.
     bool keepOff = false;
     // The lock was held or unusable at the last write; the next one doesn't wait for it.
     bool lockBlocked = false;
     bool writeFailureReported = false;
+    std::function<void()> beforeWrite;
+
+    // Handing over to the writer thread.
+    const Writes writes;
+    QMutex handover;
+    QWaitCondition handedOver;
+    QWaitCondition allWritten;
+    Values handed;
+    bool writing = false;
+    bool stopping = false;
+    std::unique_ptr<QThread> writer;
 };
 
-Store::Private::Private(QString file, Factory makeSettings)
-    : path(std::move(file)), make(std::move(makeSettings))
+Store::Private::Private(QString file, Factory makeSettings, Writes writesMode)
+    : path(std::move(file)), make(std::move(makeSettings)), writes(writesMode)
 {
 }
 
@@ -299,7 +320,7 @@ void Store::Private::takeStoredValues(QSettings& from)
 void Store::Private::open()
 {
     if (path.isEmpty()) {
-        settings = newSettings();
+        const std::unique_ptr<QSettings> settings = newSettings();
         settings->allKeys();
         if (settings->status() == QSettings::NoError)
             takeStoredValues(*settings);
@@ -313,10 +334,8 @@ void Store::Private::open()
 void Store::Private::openFile()
 {
     const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) {
-        settings = newSettings(); // a first run: nothing to read
-        return;
-    }
+    if (!info.exists() && !info.isSymLink())
+        return; // a first run: nothing to read
     // Never QSettings on what isn't an ordinary file: it would wait forever on a pipe.
     QFile file;
     if (!platform::openRegularFile(path, file)) {
@@ -355,7 +374,7 @@ void Store::Private::openFile()
             plain.write(bytes.sliced(qsizetype(sizeof kBom) - 1)) >= 0)
             plain.commit();
     }
-    settings = newSettings();
+    std::unique_ptr<QSettings> settings = newSettings();
     // Sections are parsed lazily; ask for every key so that a syntax error shows in status().
     settings->allKeys();
     if (!bom && settings->status() == QSettings::FormatError) {
@@ -392,7 +411,6 @@ void Store::Private::damaged(const QString& why)
                                            "kept it as \"%3\" and started with the default "
                                            "settings.")
                                 .arg(path, what, kept);
-    settings = newSettings();
 }
 
 // Moves the damaged file to a name of its own, "<store>.<UTC date>-<time>[-n].bad", and keeps the
@@ -519,27 +537,26 @@ void Store::Private::flush()
             reportWriteFailure(problem);
             return;
         }
-        if (!settings) {
-            const QFileInfo file(path);
-            if (file.exists() && !file.isFile()) {
-                reportWriteFailure();
-                return;
-            }
+        const QFileInfo file(path);
+        if (file.exists() && !file.isFile()) {
+            reportWriteFailure();
+            return;
         }
     }
-    if (!settings)
-        settings = newSettings();
+    if (beforeWrite)
+        beforeWrite();
+    // Made for each write: QSettings keeps its first error, and it asks an event loop to sync
+    // it again later, which the writer thread hasn't.
+    const std::unique_ptr<QSettings> settings = newSettings();
     for (const KeyInfo& k : kKeys) {
-        if (unsaved[index(k.key)])
-            settings->setValue(QLatin1String(k.name), *current[index(k.key)]);
+        if (const std::optional<QString>& value = unsaved[index(k.key)])
+            settings->setValue(QLatin1String(k.name), *value);
     }
     settings->sync();
-    if (settings->status() == QSettings::NoError) {
-        unsaved.fill(false);
-    } else {
+    if (settings->status() == QSettings::NoError)
+        unsaved.fill(std::nullopt);
+    else
         reportWriteFailure();
-        settings.reset();
-    }
 }
 
 void Store::Private::reportWriteFailure(const QString& why)
@@ -551,6 +568,71 @@ void Store::Private::reportWriteFailure(const QString& why)
     qWarning().noquote() << QStringLiteral("Glintrow: the settings could not be saved to "
                                            "\"%1\"%2; changes last until the program ends.")
                                 .arg(place, why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+}
+
+bool Store::Private::handedOverPending() const
+{
+    return std::any_of(handed.begin(), handed.end(),
+                       [](const auto& value) { return value.has_value(); });
+}
+
+void Store::Private::handOver(std::size_t key, const QString& text)
+{
+    const QMutexLocker lock(&handover);
+    handed[key] = text;
+    if (writer) {
+        handedOver.wakeOne();
+        return;
+    }
+    writer.reset(QThread::create([this] { writeLoop(); }));
+    writer->setObjectName(QStringLiteral("glintrow-store"));
+    writer->start();
+}
+
+// Writes whatever was handed over, in the order of the writes: each write takes the latest value
+// of every key handed over since the last one, so a burst of changes made while a write is under
+// way goes to the file in one write after it.
+void Store::Private::writeLoop()
+{
+    QMutexLocker lock(&handover);
+    for (;;) {
+        if (!handedOverPending()) {
+            writing = false;
+            allWritten.wakeAll();
+            if (stopping)
+                return;
+            handedOver.wait(&handover);
+            continue;
+        }
+        for (std::size_t i = 0; i < handed.size(); ++i) {
+            if (handed[i]) {
+                unsaved[i] = std::move(*handed[i]);
+                handed[i].reset();
+            }
+        }
+        writing = true;
+        lock.unlock();
+        flush();
+        lock.relock();
+    }
+}
+
+bool Store::Private::finishWrites(QDeadlineTimer deadline)
+{
+    const QMutexLocker lock(&handover);
+    while (handedOverPending() || writing) {
+        if (!allWritten.wait(&handover, deadline))
+            break;
+    }
+    const bool finished = !handedOverPending() && !writing;
+    if (!finished) {
+        const QString place = path.isEmpty() ? QStringLiteral("the registry") : path;
+        qWarning().noquote() << QStringLiteral("Glintrow: the last changes could not be saved to "
+                                               "\"%1\" in time; it keeps the settings saved "
+                                               "before them.")
+                                    .arg(place);
+    }
+    return finished;
 }
 
 namespace {
@@ -569,17 +651,43 @@ std::function<std::unique_ptr<QSettings>()> settingsFor(const QString& file)
 
 } // namespace
 
-Store::Store()
-    : Store(platform::userSettingsFile(QLatin1String(kOrganisation), QLatin1String(kApplication)))
+Store::Store(Writes writes)
+    : Store(platform::userSettingsFile(QLatin1String(kOrganisation), QLatin1String(kApplication)),
+            writes)
 {
 }
 
-Store::Store(const QString& filePath)
-    : d(std::make_unique<Private>(filePath, settingsFor(filePath)))
+Store::Store(const QString& filePath, Writes writes)
+    : d(std::make_unique<Private>(filePath, settingsFor(filePath), writes))
 {
 }
 
-Store::~Store() = default;
+Store::~Store()
+{
+    if (!d->writer)
+        return;
+    const QDeadlineTimer deadline(kFinishWritesMs);
+    bool finished = d->finishWrites(deadline);
+    {
+        const QMutexLocker lock(&d->handover);
+        d->stopping = true;
+        d->handedOver.wakeAll();
+    }
+    finished = finished && d->writer->wait(deadline);
+    // A writer stuck in the file system still uses all of this; it goes with the process.
+    if (!finished)
+        (void)d.release();
+}
+
+bool Store::finishWrites()
+{
+    return !d->writer || d->finishWrites(QDeadlineTimer(kFinishWritesMs));
+}
+
+void Store::setBeforeWrite(std::function<void()> hook)
+{
+    d->beforeWrite = std::move(hook);
+}
 
 QString Store::read(Key key) const
 {
@@ -605,7 +713,11 @@ void Store::write(Key key, const QString& text)
         d->changed[i] = true;
     }
     d->current[i] = text;
-    d->unsaved[i] = true;
+    if (d->writes == Writes::Background) {
+        d->handOver(i, text);
+        return;
+    }
+    d->unsaved[i] = text;
     d->flush();
 }
 

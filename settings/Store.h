@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -24,21 +25,36 @@ enum class Key
 inline constexpr qint64 kMaxStoreBytes = 64 * 1024;
 // Damaged store files are kept under names of their own; the oldest goes when there are more.
 inline constexpr std::size_t kKeptDamagedCopies = 5;
+// How long the end of the program waits for the last writes.
+inline constexpr int kFinishWritesMs = 5000;
 
 // The per-user settings store: organisation "Quillmark", application "Glintrow Software", five
 // keys at the top level, values as plain decimal text. Keys, defaults and bounds live in one
-// table. Every write is on disk before write() returns, or stays in memory for the run (and goes
+// table. Every write goes to disk at once (see Writes), or stays in memory for the run (and goes
 // with the next write) when the store can't be written or locked; that is said once on stderr.
 // A damaged file is moved aside, never overwritten.
 class Store
 {
 public:
+    enum class Writes
+    {
+        // write() returns once the value is on disk.
+        Immediate,
+        // write() hands the value to a thread of the store's own and returns at once: the
+        // interface never waits for the disk. That thread writes the values in the order they
+        // came, the latest of each key that came while it was writing in one write after it.
+        // Each write on disk is as complete as an immediate one; a program killed meanwhile
+        // loses only what wasn't written yet.
+        Background
+    };
+
     // The user's own store ($XDG_CONFIG_HOME/Quillmark/Glintrow Software.conf; the registry
     // under HKEY_CURRENT_USER\Software\Quillmark\Glintrow Software on Windows).
-    Store();
+    explicit Store(Writes writes = Writes::Immediate);
     // A store kept in the given file (an empty path: the system's own store); tests use this
     // and never touch the user's store.
-    explicit Store(const QString& filePath);
+    explicit Store(const QString& filePath, Writes writes = Writes::Immediate);
+    // Waits for the writes handed over, as finishWrites() does.
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -47,6 +63,12 @@ public:
     QString read(Key key) const;
     // Replaces the key's text. A store that can't be written leaves the program running.
     void write(Key key, const QString& text);
+    // Waits until every value written so far is on disk (or known not to go there), at most
+    // kFinishWritesMs; true when it is. Said on stderr when the time runs out.
+    bool finishWrites();
+    // Runs before each write of the file, on the thread that writes it; tests make the disk
+    // slow with it. Set before the first write.
+    void setBeforeWrite(std::function<void()> hook);
 
     // Reads converted as the program uses them, with the fallbacks for texts it never writes.
     int width() const;              // 1 to 2000

@@ -354,14 +354,35 @@ private Q_SLOTS:
         shell_.reset();
     }
 
+    // Closing while the store's thread still writes the last change: the program ends only
+    // once that change is on disk.
+    void endingWaitsForTheLastWrite()
+    {
+        shell_.reset();
+        store_ = std::make_unique<settings::Store>(storePath_, settings::Store::Writes::Background);
+        store_->setBeforeWrite([] { QThread::msleep(100); });
+        QByteArray atTheEnd;
+        shell_ = makeShell(*window_, [&](int) {
+            QFile stored(storePath_);
+            if (stored.open(QIODevice::ReadOnly))
+                atTheEnd = stored.readAll();
+        });
+        QVERIFY(shell_->Form_Load());
+        store_->write(settings::Key::Width, QStringLiteral("1500"));
+
+        window_->widget().close();
+        QVERIFY2(atTheEnd.contains("Width=1500\n"), atTheEnd.constData());
+    }
+
 private:
     platform::Services services()
     {
         return platform::Services{fake_.pointer, fake_.screen, fake_.messages, fake_.colourDialog,
-                                  *clock_,       *random_,     *urls_,        fake_.motion};
+                                  *clock_,       *random_,     *urls_,         fake_.motion};
     }
 
-    std::unique_ptr<app::Shell> makeShell(app::SettingsWindow& window)
+    std::unique_ptr<app::Shell> makeShell(app::SettingsWindow& window,
+                                          std::function<void(int)> ended = nullptr)
     {
         app::Shell::Setup setup;
         setup.programFolder = program_->path();
@@ -370,7 +391,11 @@ private:
                 return std::nullopt;
             return QCursor(Qt::PointingHandCursor);
         };
-        setup.endProcess = [this](int status) { ends_ << status; };
+        setup.endProcess = [this, ended](int status) {
+            ends_ << status;
+            if (ended)
+                ended(status);
+        };
         setup.developmentRun = true;
         return std::make_unique<app::Shell>(window, services(), *store_, *instance_, setup);
     }

@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 
 using settings::Form1;
 using settings::Key;
@@ -98,6 +100,46 @@ private Q_SLOTS:
         QVERIFY(!form->Option3->isChecked());
         QVERIFY(!form->line().Timer1().isActive());
         QCOMPARE(form->line().Timer1().interval(), 10);
+    }
+
+    // A store whose first write hangs on the disk holds up neither the line nor the window: the
+    // tick keeps running and a slider change reaches the bar while that write is still blocked,
+    // and the latest values reach the file once it goes on.
+    void slowStoreHoldsUpNeitherTheLineNorTheWindow()
+    {
+        QSemaphore entered, released;
+        std::atomic<int> writes = 0;
+        std::atomic<bool> blocked = false;
+        store = std::make_unique<settings::Store>(storePath(), settings::Store::Writes::Background);
+        store->setBeforeWrite([&] {
+            if (++writes > 1)
+                return;
+            blocked = true;
+            entered.release();
+            // A store that writes on the interface thread would hold the test here; it fails
+            // below instead of hanging.
+            released.tryAcquire(1, 10000);
+            blocked = false;
+        });
+        form = std::make_unique<Form1>(fake->services(), *store);
+        form->loadSettings();
+        QVERIFY(entered.tryAcquire(1, 10000));
+
+        form->PushButton3->click();
+        const int ticksBefore = fake->pointer.queries;
+        form->Slider1->setValue(700);
+        form->Option3->click();
+        QCOMPARE(form->line().form2().width(), 700);
+        QTRY_VERIFY(fake->pointer.queries >= ticksBefore + 5);
+        QVERIFY(blocked);
+
+        released.release();
+        QVERIFY(store->finishWrites());
+        QCOMPARE(writes.load(), 2);
+        QCOMPARE(storedText("Width"), QStringLiteral("700"));
+        QCOMPARE(storedText("Height"), QStringLiteral("2"));
+        QCOMPARE(storedText("Mouse Position"), QStringLiteral("3"));
+        form->PushButton3->click();
     }
 
     void tabOrderAndFirstFocus_data()

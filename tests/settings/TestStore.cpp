@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <cstdlib>
 #include <limits>
 
@@ -34,11 +36,25 @@ void put(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+constexpr auto kBackgroundChildEnv = "GLINTROW_TEST_STORE_BACKGROUND_CHILD";
+
 // Run as a child: write one value, then die without any clean-up, as a kill would.
 [[noreturn]] void writeAndDie(const QString& path)
 {
     Store store(path);
     store.write(Key::Width, QStringLiteral("1234"));
+    std::_Exit(0);
+}
+
+// Run as a child: one value known to be on disk, then a burst handed to the writer thread and
+// death the moment the last one is handed over.
+[[noreturn]] void writeInBackgroundAndDie(const QString& path)
+{
+    Store store(path, Store::Writes::Background);
+    store.write(Key::Width, QStringLiteral("1000"));
+    store.finishWrites();
+    for (int width = 1001; width <= 1100; ++width)
+        store.write(Key::Width, QString::number(width));
     std::_Exit(0);
 }
 
@@ -274,6 +290,97 @@ private slots:
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QVERIFY2(contents(path()).contains("Width=1234\n"), contents(path()).constData());
+    }
+
+    // Handed over at once, written in order by the store's thread: changes made while a write
+    // hangs go to the file together in one write after it, with the latest value of each key.
+    void backgroundWritesFoldWhatComesWhileOneHangs()
+    {
+        noMoreWarnings();
+        QSemaphore entered, released;
+        std::atomic<int> writes = 0;
+        Store store(path(), Store::Writes::Background);
+        store.setBeforeWrite([&] {
+            if (++writes == 1) {
+                entered.release();
+                released.tryAcquire(1, 10000);
+            }
+        });
+        store.write(Key::Width, QStringLiteral("1"));
+        QVERIFY(entered.tryAcquire(1, 10000));
+        for (int width = 2; width <= 50; ++width)
+            store.write(Key::Width, QString::number(width));
+        store.write(Key::Height, QStringLiteral("7"));
+        QCOMPARE(store.width(), 50);
+        QCOMPARE(store.height(), 7);
+        QVERIFY(!QFile::exists(path()));
+
+        released.release();
+        QVERIFY(store.finishWrites());
+        QCOMPARE(writes.load(), 2);
+        QCOMPARE(contents(path()), QByteArray("[General]\nHeight=7\nWidth=50\n"));
+
+        // And again, after the store's thread has been idle.
+        store.write(Key::Width, QStringLiteral("51"));
+        QVERIFY(store.finishWrites());
+        QCOMPARE(contents(path()), QByteArray("[General]\nHeight=7\nWidth=51\n"));
+    }
+
+    // The end of the store waits for its last write, however slow the disk.
+    void backgroundStoreEndsWithItsLastWriteOnDisk()
+    {
+        noMoreWarnings();
+        {
+            Store store(path(), Store::Writes::Background);
+            store.setBeforeWrite([] { QThread::msleep(50); });
+            store.write(Key::Width, QStringLiteral("640"));
+            store.write(Key::Color, QStringLiteral("255"));
+        }
+        QCOMPARE(contents(path()), QByteArray("[General]\nColor=255\nWidth=640\n"));
+    }
+
+    // A store that can't be written says so once, also from the store's thread, and keeps the
+    // values for the next write that can.
+    void backgroundStoreThatCannotBeWrittenSaysSoOnce()
+    {
+        put(dir->filePath(QStringLiteral("folder")), "not a folder");
+        const QString blocked = dir->filePath(QStringLiteral("folder/store.conf"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("could not be saved")));
+        noMoreWarnings();
+        Store store(blocked, Store::Writes::Background);
+        store.write(Key::Width, QStringLiteral("640"));
+        QVERIFY(store.finishWrites());
+        store.write(Key::Color, QStringLiteral("255"));
+        QVERIFY(store.finishWrites());
+
+        QVERIFY(QFile::remove(dir->filePath(QStringLiteral("folder"))));
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder")));
+        store.write(Key::Height, QStringLiteral("4"));
+        QVERIFY(store.finishWrites());
+        QCOMPARE(contents(blocked), QByteArray("[General]\nColor=255\nHeight=4\nWidth=640\n"));
+    }
+
+    // Killed while its thread writes: the file holds a complete write, the last one on disk or a
+    // later one, never a part of one.
+    void backgroundWriteSurvivesSuddenDeath()
+    {
+        for (int round = 0; round < 5; ++round) {
+            QFile::remove(path());
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QLatin1String(kBackgroundChildEnv), path());
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(child.waitForFinished(30000));
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            const QByteArray file = contents(path());
+            const QRegularExpression written(QStringLiteral("^\\[General\\]\nWidth=(\\d+)\n$"));
+            const QRegularExpressionMatch match = written.match(QString::fromLatin1(file));
+            QVERIFY2(match.hasMatch(), file.constData());
+            const int width = match.captured(1).toInt();
+            QVERIFY2(width >= 1000 && width <= 1100, file.constData());
+        }
     }
 
     void damagedFileIsSetAside_data()
@@ -647,6 +754,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet(kChildEnv))
         writeAndDie(qEnvironmentVariable(kChildEnv));
+    if (qEnvironmentVariableIsSet(kBackgroundChildEnv))
+        writeInBackgroundAndDie(qEnvironmentVariable(kBackgroundChildEnv));
     QCoreApplication app(argc, argv);
     TestStore test;
     return QTest::qExec(&test, argc, argv);
