@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 
 // The icon's resource lives in the program's library; its initialiser is a global function.
@@ -24,11 +25,11 @@ static void initialiseIconResource()
 
 namespace app {
 
-QIcon ProgramIcon()
+QIcon ProgramIcon(std::initializer_list<int> sizes)
 {
     initialiseIconResource();
     QIcon icon;
-    for (const int size : {32, 48, 128, 256})
+    for (const int size : sizes)
         icon.addFile(QStringLiteral(":/icons/glintrow-%1.png").arg(size), QSize(size, size));
     return icon;
 }
@@ -113,7 +114,10 @@ bool Shell::Form_Load()
     splash().SplashShow();
 
     form.setWindowTitle(QString::fromLatin1(kCaption));
-    form.setWindowIcon(ProgramIcon());
+    // The sizes a title bar and a taskbar show. All of them make a window property of 340 kB
+    // that the window system and its manager take several milliseconds over before the window
+    // comes up; the larger ones follow once the window is drawn.
+    form.setWindowIcon(ProgramIcon({32, 48}));
 
     window_.loadSettings();
     return true;
@@ -143,8 +147,20 @@ bool Shell::eventFilter(QObject* watched, QEvent* event)
             Form_Unload();
         else if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
             recentreWhenFramed();
+        else if (event->type() == QEvent::Paint && !largeIconsGiven_)
+            giveLargeIcons();
     }
     return QObject::eventFilter(watched, event);
+}
+
+void Shell::giveLargeIcons()
+{
+    largeIconsGiven_ = true;
+    // After this paint has reached the screen.
+    QTimer::singleShot(0, this, [this] {
+        if (form_ && !unloading_)
+            form_->setWindowIcon(ProgramIcon());
+    });
 }
 
 void Shell::recentreWhenFramed()

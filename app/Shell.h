@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -33,8 +34,9 @@ inline constexpr const char* kCaption = "Glintrow Software";
 // The custom pointer, relative to the program folder.
 inline constexpr const char* kPointerPath = "/HAND-M.CUR";
 
-// The program's own icon, carried in the executable: 32, 48, 128 and 256 pixels.
-QIcon ProgramIcon();
+// The program's own icon, carried in the executable: 32, 48, 128 and 256 pixels, or the given
+// ones of those.
+QIcon ProgramIcon(std::initializer_list<int> sizes = {32, 48, 128, 256});
 
 // What start-up and shutdown need of the settings window.
 class SettingsWindow
@@ -99,6 +101,7 @@ protected:
 private:
     void showRequested();
     void recentreWhenFramed();
+    void giveLargeIcons();
 
     SettingsWindow& window_;
     platform::Services services_;
@@ -109,6 +112,7 @@ private:
     std::unique_ptr<splash::Splash> splash_;
     bool unloading_ = false;
     bool recentreWhenFramed_ = false;
+    bool largeIconsGiven_ = false;
     QPoint placedAt_;
 };
 

@@ -28,7 +28,17 @@ Form2::Form2(const platform::Screen& screen)
     setCursor(Qt::ArrowCursor);
     twips_.setWidth(kDesignWidthTwips);
     twips_.setHeight(kDesignHeightTwips);
-    platform::native::prepareOverlay(*this);
+}
+
+void Form2::setVisible(bool visible)
+{
+    // The window system's window is made at the first show, not when the settings load sizes
+    // the line at start: the settings window comes up sooner.
+    if (visible && !prepared_) {
+        prepared_ = true;
+        platform::native::prepareOverlay(*this);
+    }
+    platform::ImageWindow::setVisible(visible);
 }
 
 void Form2::mouseMoveEvent(QMouseEvent* event)

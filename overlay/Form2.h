@@ -20,6 +20,8 @@ public:
 
     platform::TwipsGeometry& twips() { return twips_; }
 
+    void setVisible(bool visible) override;
+
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
@@ -27,6 +29,7 @@ private:
     void Form_MouseMove();
 
     platform::WidgetTwips twips_;
+    bool prepared_ = false;
 };
 
 } // namespace overlay

@@ -178,14 +178,24 @@ private Q_SLOTS:
         QVERIFY(ends_.isEmpty());
     }
 
+    // The sizes of title bars and taskbars come with the window, the larger ones once it is
+    // drawn.
     void windowGetsCaptionAndTheProgramIcon()
     {
         QVERIFY(shell_->Form_Load());
         QWidget& form = window_->widget();
         QCOMPARE(form.windowTitle(), QStringLiteral("Glintrow Software"));
-        const QList<QSize> sizes = form.windowIcon().availableSizes();
-        for (const int size : {32, 48, 128, 256})
-            QVERIFY2(sizes.contains(QSize(size, size)), QByteArray::number(size));
+        const auto hasSizes = [&form](std::initializer_list<int> sizes) {
+            const QList<QSize> available = form.windowIcon().availableSizes();
+            return std::all_of(sizes.begin(), sizes.end(), [&available](int size) {
+                return available.contains(QSize(size, size));
+            });
+        };
+        QVERIFY(hasSizes({32, 48}));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(hasSizes({32, 48, 128, 256}));
+        form.hide();
     }
 
     void optionalFilesMissingSkipTheirSteps()
