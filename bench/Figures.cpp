@@ -67,6 +67,23 @@ std::optional<std::uint64_t> switchesFromStatus(const std::string& statusText)
     return total;
 }
 
+std::optional<std::uint64_t> residentKbFromStatus(const std::string& statusText)
+{
+    std::istringstream lines(statusText);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("VmRSS:", 0) != 0)
+            continue;
+        std::istringstream value(line.substr(6));
+        std::uint64_t kb = 0;
+        std::string unit;
+        if (!(value >> kb >> unit) || unit != "kB")
+            return std::nullopt;
+        return kb;
+    }
+    return std::nullopt;
+}
+
 double cpuSharePercent(double cpuSeconds, double wallSeconds)
 {
     return wallSeconds > 0 ? 100.0 * cpuSeconds / wallSeconds : 0;

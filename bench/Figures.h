@@ -20,6 +20,9 @@ std::optional<std::uint64_t> runNanosFromSchedstat(const std::string& schedstatT
 // Voluntary plus involuntary context switches from the text of /proc/PID/status.
 std::optional<std::uint64_t> switchesFromStatus(const std::string& statusText);
 
+// Resident memory in kB, the VmRSS line of /proc/PID/status.
+std::optional<std::uint64_t> residentKbFromStatus(const std::string& statusText);
+
 // Share of one CPU in percent.
 double cpuSharePercent(double cpuSeconds, double wallSeconds);
 

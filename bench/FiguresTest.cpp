@@ -66,6 +66,15 @@ private slots:
         QVERIFY(!bench::switchesFromStatus("Name:\tglintrow\n"));
     }
 
+    void residentMemoryFromStatus()
+    {
+        const std::string status = "Name:\tglintrow\nVmPeak:\t  400000 kB\nVmRSS:\t   30812 kB\n"
+                                   "RssAnon:\t    9000 kB\n";
+        QCOMPARE(bench::residentKbFromStatus(status).value_or(0), 30812u);
+        QVERIFY(!bench::residentKbFromStatus("Name:\tglintrow\n"));
+        QVERIFY(!bench::residentKbFromStatus("VmRSS:\t12 pages\n"));
+    }
+
     void schedstatTakesRunTime()
     {
         QCOMPARE(bench::runNanosFromSchedstat("3708367 737996 3\n").value_or(0), 3708367u);

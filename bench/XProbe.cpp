@@ -29,6 +29,8 @@ XProbe::XProbe()
     }
     XSetErrorHandler(ignoreError);
     root_ = DefaultRootWindow(display_);
+    // Relative moves land where they are aimed: no acceleration.
+    XChangePointerControl(display_, True, True, 1, 1, 1);
 }
 
 XProbe::~XProbe()
@@ -145,6 +147,24 @@ Point XProbe::pointer() const
     unsigned int mask = 0;
     XQueryPointer(display_, root_, &rootReturn, &child, &x, &y, &wx, &wy, &mask);
     return {x, y};
+}
+
+bool XProbe::bypassesWindowManager(Window window) const
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display_, window, &attributes) && attributes.override_redirect;
+}
+
+void XProbe::movePointerBy(Point by) const
+{
+    XTestFakeRelativeMotionEvent(display_, by.x, by.y, CurrentTime);
+    XFlush(display_);
+}
+
+void XProbe::warpPointer(Point to) const
+{
+    XWarpPointer(display_, None, root_, 0, 0, 0, 0, to.x, to.y);
+    XFlush(display_);
 }
 
 void XProbe::movePointer(Point to) const

@@ -41,9 +41,18 @@ public:
     std::optional<Point> size(Window window) const;
     Point pointer() const;
 
-    // Synthetic input through XTest, flushed at once.
+    // Whether the window bypasses the window manager: its parent is the root, and the
+    // coordinates its ConfigureNotify events carry are the screen's.
+    bool bypassesWindowManager(Window window) const;
+
+    // Synthetic input through XTest, flushed at once: device motion, as a mouse (relative) or
+    // a tablet (absolute) makes it, which XInput 2 reports as raw motion too.
     void movePointer(Point to) const;
+    void movePointerBy(Point by) const;
     void click(Point at) const;
+    // Puts the pointer elsewhere without any device motion, as xdotool's mousemove does: no raw
+    // motion is reported.
+    void warpPointer(Point to) const;
 
 private:
     Window search(Window from, const std::string& title) const;

@@ -5,19 +5,30 @@
 #include "XProbe.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <poll.h>
 #include <random>
+#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 using namespace std::chrono_literals;
 using bench::Clock;
@@ -34,8 +45,14 @@ const Point kSettingsClientSize{536, 333};
 // Left rule at 96 dpi: 10 twips beyond the pointer round to one pixel.
 const Point kLeftOffset{1, 1};
 constexpr auto kMissAfter = 500ms;
-constexpr double kLatencyGoalMs = 11.0;
-constexpr double kCpuRatioGoal = 1.2;
+constexpr double kLatencyP50GoalMs = 1.0;
+constexpr double kLatencyP99GoalMs = 3.0;
+constexpr double kStartupRatioGoal = 1.2;
+constexpr double kMemoryRatioGoal = 1.1;
+// While the pointer moves: one relative move of this many pixels every 10 ms, round a square.
+constexpr int kMovesPerSecond = 100;
+constexpr int kMoveStep = 4;
+constexpr int kMovesPerSide = 25;
 
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
@@ -137,11 +154,19 @@ double loadAverage()
     return load;
 }
 
+std::optional<std::uint64_t> residentKb(pid_t pid)
+{
+    return bench::residentKbFromStatus(readFile("/proc/" + std::to_string(pid) + "/status"));
+}
+
+// ---- latency -------------------------------------------------------------------------------
+
 // A window that follows the pointer, and what one run found out about it.
 struct Tracked
 {
     std::string label;
     Window window = 0;
+    bool bypassing = false; // its ConfigureNotify events carry screen coordinates
     Point size;
     Point offset; // where it rests relative to the pointer
     std::vector<double> samples;
@@ -155,13 +180,16 @@ struct Tracked
 // One pointer jump from `from` to `to`: for each window, the milliseconds until it stands at
 // its place beside the new pointer position, taken when the ConfigureNotify that showed it
 // arrived. A window still elsewhere after kMissAfter counts as missed.
-void timeOneJump(XProbe& x, std::vector<Tracked>& tracked, Point from, Point to)
+void timeOneJump(XProbe& x, std::vector<Tracked>& tracked, Point from, Point to, bool relative)
 {
     Display* display = x.display();
     for (Tracked& t : tracked)
         t.done = t.split = false;
     const auto start = Clock::now();
-    x.movePointer(to);
+    if (relative)
+        x.movePointerBy({to.x - from.x, to.y - from.y});
+    else
+        x.warpPointer(to);
     const auto deadline = start + kMissAfter;
     std::size_t open = tracked.size();
     XEvent event;
@@ -172,15 +200,25 @@ void timeOneJump(XProbe& x, std::vector<Tracked>& tracked, Point from, Point to)
             if (event.type != ConfigureNotify)
                 continue;
             const auto seen = Clock::now();
+            const XConfigureEvent& configure = event.xconfigure;
             for (Tracked& t : tracked) {
                 if (t.done)
                     continue;
-                const auto at = x.origin(t.window);
-                if (at == Point{to.x + t.offset.x, to.y + t.offset.y}) {
+                std::optional<Point> at;
+                if (t.bypassing) {
+                    // Its own coordinates, without a round trip that would add to the figure.
+                    if (configure.window == t.window)
+                        at = Point{configure.x, configure.y};
+                } else {
+                    at = x.origin(t.window);
+                }
+                if (!at)
+                    continue;
+                if (*at == Point{to.x + t.offset.x, to.y + t.offset.y}) {
                     t.samples.push_back(msBetween(start, seen));
                     t.done = true;
                     --open;
-                } else if (at == Point{from.x + t.offset.x, to.y + t.offset.y}) {
+                } else if (*at == Point{from.x + t.offset.x, to.y + t.offset.y}) {
                     // Old x with new y: the two coordinates came from two pointer reads
                     // on either side of the jump.
                     t.split = true;
@@ -194,7 +232,8 @@ void timeOneJump(XProbe& x, std::vector<Tracked>& tracked, Point from, Point to)
     }
 }
 
-int latency(int moves, unsigned seed, std::vector<std::pair<std::string, std::string>> windows)
+int latency(int moves, unsigned seed, bool relative,
+            const std::vector<std::pair<std::string, std::string>>& windows)
 {
     XProbe x;
     Display* display = x.display();
@@ -210,6 +249,7 @@ int latency(int moves, unsigned seed, std::vector<std::pair<std::string, std::st
             return 1;
         }
         t.size = *size;
+        t.bypassing = x.bypassesWindowManager(t.window);
         tracked.push_back(std::move(t));
     }
 
@@ -246,6 +286,7 @@ int latency(int moves, unsigned seed, std::vector<std::pair<std::string, std::st
     const double loadBefore = loadAverage();
     Point current = rest;
     auto nextJump = Clock::now();
+    int strayed = 0;
     for (int i = 0; i < moves; ++i) {
         discardEventsUntil(display, nextJump);
         Point target;
@@ -253,37 +294,46 @@ int latency(int moves, unsigned seed, std::vector<std::pair<std::string, std::st
             target = {pickX(random), pickY(random)};
         } while (target.x == current.x || target.y == current.y);
         const auto jumped = Clock::now();
-        timeOneJump(x, tracked, current, target);
-        current = target;
+        timeOneJump(x, tracked, current, target, relative);
+        // Where the pointer really went, outside the timing.
+        current = x.pointer();
+        strayed += current != target ? 1 : 0;
         nextJump = jumped + std::chrono::duration_cast<Clock::duration>(
                                 std::chrono::duration<double, std::milli>(pickGapMs(random)));
     }
 
-    std::printf("Latency: %d pointer jumps at random 20-80 ms gaps (seed %u), windows tracking "
-                "side by side; load average %.2f before, %.2f after\n",
-                moves, seed, loadBefore, loadAverage());
-    std::printf("  %-16s %7s %7s %7s %7s %7s %8s %6s %6s   (ms)\n", "", "min", "p50", "p90", "p99",
-                "max", "> 11 ms", "split", "missed");
+    std::printf("Latency from pointer jump to bar moved: %d jumps, %s, at random 20-80 ms gaps "
+                "(seed %u), all windows side by side; load average %.2f before, %.2f after\n",
+                moves,
+                relative ? "relative XTest moves as a mouse makes them"
+                         : "XWarpPointer warps as xdotool makes them (no raw motion)",
+                seed, loadBefore, loadAverage());
+    std::printf("  %-22s %7s %7s %7s %7s %7s %6s %6s   (ms)\n", "", "min", "p50", "p90", "p99",
+                "max", "split", "missed");
     for (const Tracked& t : tracked) {
-        const auto late = std::count_if(t.samples.begin(), t.samples.end(),
-                                        [](double ms) { return ms > kLatencyGoalMs; });
         const double least =
             t.samples.empty() ? 0 : *std::min_element(t.samples.begin(), t.samples.end());
-        std::printf("  %-16s %7.2f %7.2f %7.2f %7.2f %7.2f %8ld %6d %6d\n", t.label.c_str(), least,
+        std::printf("  %-22s %7.2f %7.2f %7.2f %7.2f %7.2f %6d %6d\n", t.label.c_str(), least,
                     bench::percentile(t.samples, 50), bench::percentile(t.samples, 90),
                     bench::percentile(t.samples, 99), bench::percentile(t.samples, 100),
-                    static_cast<long>(late), t.splitReads, t.misses);
+                    t.splitReads, t.misses);
     }
     std::printf("  split: jumps where the window first took the old x with the new y; missed: "
                 "not in place within %lld ms\n",
                 static_cast<long long>(kMissAfter.count()));
+    if (strayed > 0)
+        std::printf("  warning: the pointer missed its target in %d jumps\n", strayed);
     const Tracked& first = tracked.front();
-    std::printf("  goal %s p99 <= %.0f ms: %s\n", first.label.c_str(), kLatencyGoalMs,
-                first.misses == 0 && bench::percentile(first.samples, 99) <= kLatencyGoalMs
-                    ? "met"
-                    : "MISSED");
+    const double p50 = bench::percentile(first.samples, 50);
+    const double p99 = bench::percentile(first.samples, 99);
+    std::printf("  goal %s p50 <= %.0f ms: %s; p99 <= %.0f ms: %s\n", first.label.c_str(),
+                kLatencyP50GoalMs, first.misses == 0 && p50 <= kLatencyP50GoalMs ? "met" : "MISSED",
+                kLatencyP99GoalMs,
+                first.misses == 0 && p99 <= kLatencyP99GoalMs ? "met" : "MISSED");
     return 0;
 }
+
+// ---- CPU, wakeups and memory ---------------------------------------------------------------
 
 struct CpuReading
 {
@@ -320,17 +370,48 @@ struct Measured
     double statPercent = 0;
     double schedPercent = 0;
     double wakeupsPerSecond = 0;
+    double residentMb = 0;
 };
 
-int cpu(double seconds, const std::vector<std::pair<std::string, pid_t>>& processes)
+// Moves the pointer by relative XTest moves at kMovesPerSecond round a small square until
+// `stop`; the square brings it back where it started once a second.
+void movePointerUntil(const std::atomic<bool>& stop, int& moved)
+{
+    XProbe x;
+    timespec next{};
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    const Point directions[] = {{kMoveStep, 0}, {0, kMoveStep}, {-kMoveStep, 0}, {0, -kMoveStep}};
+    for (moved = 0; !stop; ++moved) {
+        x.movePointerBy(directions[(moved / kMovesPerSide) % 4]);
+        next.tv_nsec += 1000000000L / kMovesPerSecond;
+        if (next.tv_nsec >= 1000000000L) {
+            next.tv_nsec -= 1000000000L;
+            ++next.tv_sec;
+        }
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
+        }
+    }
+}
+
+int cpu(double seconds, bool moving, const std::vector<std::pair<std::string, pid_t>>& processes)
 {
     const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::atomic<bool> stop = false;
+    int moved = 0;
+    std::thread mover;
+    if (moving) {
+        mover = std::thread(movePointerUntil, std::cref(stop), std::ref(moved));
+        std::this_thread::sleep_for(500ms);
+    }
     std::vector<CpuReading> before;
     const auto start = Clock::now();
     for (const auto& [label, pid] : processes) {
         const auto reading = readCpu(pid);
         if (!reading) {
             std::fprintf(stderr, "process %d (%s) is gone\n", pid, label.c_str());
+            stop = true;
+            if (mover.joinable())
+                mover.join();
             return 1;
         }
         before.push_back(*reading);
@@ -343,39 +424,255 @@ int cpu(double seconds, const std::vector<std::pair<std::string, pid_t>>& proces
         if (!after) {
             std::fprintf(stderr, "process %s ended during the measurement\n",
                          processes[i].first.c_str());
-            return 1;
+            continue;
         }
         results.push_back(
             {processes[i].first,
              bench::cpuSharePercent((after->ticks - before[i].ticks) / ticksPerSecond, wall),
              bench::cpuSharePercent((after->runNanos - before[i].runNanos) / 1e9, wall),
-             (after->switches - before[i].switches) / wall});
+             (after->switches - before[i].switches) / wall,
+             residentKb(processes[i].second).value_or(0) / 1024.0});
     }
+    const auto wall = std::chrono::duration<double>(Clock::now() - start).count();
+    stop = true;
+    if (mover.joinable())
+        mover.join();
 
-    std::printf("CPU: %.0f s side by side, line on, pointer still (one CPU = 100 %%); load "
-                "average %.2f after\n",
-                seconds, loadAverage());
+    if (moving)
+        std::printf("CPU: %.0f s side by side, line on, pointer moving (%.0f relative moves/s); "
+                    "load average %.2f after\n",
+                    seconds, moved / (wall + 0.5), loadAverage());
+    else
+        std::printf("CPU: %.0f s side by side, line on, pointer still; load average %.2f after\n",
+                    seconds, loadAverage());
+    std::printf("  %-22s %8s %10s %10s %9s   (one CPU = 100 %%)\n", "", "CPU", "scheduler",
+                "wakeups/s", "resident");
     for (const Measured& m : results) {
-        std::printf("  %-16s %6.2f %%   (scheduler %6.3f %%, %6.1f wakeups/s)\n", m.label.c_str(),
-                    m.statPercent, m.schedPercent, m.wakeupsPerSecond);
+        std::printf("  %-22s %6.2f %% %8.3f %% %10.1f %6.1f MB\n", m.label.c_str(), m.statPercent,
+                    m.schedPercent, m.wakeupsPerSecond, m.residentMb);
     }
-    // The first process is the one under test, the second the yardstick.
-    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-    for (std::size_t i = 0; i < results.size() && results.size() >= 2; ++i) {
-        if (i == 1)
-            continue;
-        std::printf("  ratio %s / %s: %.2f   (scheduler %.2f)\n", results[i].label.c_str(),
-                    results[1].label.c_str(), ratio(results[i].statPercent, results[1].statPercent),
-                    ratio(results[i].schedPercent, results[1].schedPercent));
-    }
-    if (results.size() >= 2) {
-        std::printf("  goal ratio <= %.1f: %s\n", kCpuRatioGoal,
-                    ratio(results[0].statPercent, results[1].statPercent) <= kCpuRatioGoal
-                        ? "met"
-                        : "MISSED");
+    // The first process is the one under test, the second the 10 ms yardstick.
+    if (!moving && results.size() >= 2) {
+        const double a = results[0].schedPercent;
+        const double b = results[1].schedPercent;
+        std::printf("  goal %s no more than %s (scheduler time, %.3f against %.3f %%): %s\n",
+                    results[0].label.c_str(), results[1].label.c_str(), a, b,
+                    a <= b ? "met" : "MISSED");
     }
     return 0;
 }
+
+// ---- start-up ------------------------------------------------------------------------------
+
+// A program to start: its label in the figures, its window's title, and its command line.
+struct Program
+{
+    std::string label;
+    std::string title;
+    std::vector<std::string> command;
+};
+
+// Every drawing on the screen and every window mapped, with the moment it was seen: read on a
+// connection and a thread of its own, so that a lookup on another connection never delays the
+// moment.
+class DamageLog
+{
+public:
+    struct Entry
+    {
+        Clock::time_point at;
+        XRectangle area;
+        bool mapped; // a window was mapped, not drawn
+    };
+
+    DamageLog()
+    {
+        display_ = XOpenDisplay(nullptr);
+        int error = 0;
+        if (!display_ || !XDamageQueryExtension(display_, &eventBase_, &error))
+            throw std::runtime_error("the X server lacks the Damage extension");
+        XDamageCreate(display_, DefaultRootWindow(display_), XDamageReportRawRectangles);
+        XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+        XSync(display_, False);
+        reader_ = std::thread([this] { read(); });
+    }
+    ~DamageLog()
+    {
+        stop_ = true;
+        reader_.join();
+        XCloseDisplay(display_);
+    }
+
+    std::vector<Entry> since(Clock::time_point from)
+    {
+        const std::lock_guard lock(mutex_);
+        std::vector<Entry> found;
+        for (const Entry& entry : entries_) {
+            if (entry.at >= from)
+                found.push_back(entry);
+        }
+        return found;
+    }
+    void clear()
+    {
+        const std::lock_guard lock(mutex_);
+        entries_.clear();
+    }
+
+private:
+    void read()
+    {
+        XEvent event;
+        while (!stop_) {
+            waitForEvents(display_, Clock::now() + 20ms);
+            while (XPending(display_) > 0) {
+                XNextEvent(display_, &event);
+                const auto seen = Clock::now();
+                if (event.type == MapNotify) {
+                    const std::lock_guard lock(mutex_);
+                    entries_.push_back({seen, {}, true});
+                }
+                if (event.type != eventBase_ + XDamageNotify)
+                    continue;
+                const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+                const std::lock_guard lock(mutex_);
+                entries_.push_back({seen, damage.area, false});
+            }
+        }
+    }
+
+    Display* display_ = nullptr;
+    int eventBase_ = 0;
+    std::thread reader_;
+    std::atomic<bool> stop_ = false;
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+struct Started
+{
+    double shownMs = 0; // the first window mapped
+    double paintedMs = 0;
+    double residentMb = 0;
+};
+
+long overlap(const XRectangle& a, Point origin, Point size)
+{
+    const long left = std::max<long>(a.x, origin.x);
+    const long top = std::max<long>(a.y, origin.y);
+    const long right = std::min<long>(a.x + a.width, origin.x + size.x);
+    const long bottom = std::min<long>(a.y + a.height, origin.y + size.y);
+    return right > left && bottom > top ? (right - left) * (bottom - top) : 0;
+}
+
+// Starts the program and waits until its window is shown and drawn all over: the moment the
+// drawing seen inside the window adds up to its area. Then its resident memory, once it has
+// settled, and the end of it.
+std::optional<Started> startOnce(XProbe& x, DamageLog& damage, const Program& program)
+{
+    for (int i = 0; x.findViewable(program.title) && i < 250; ++i)
+        std::this_thread::sleep_for(20ms); // the last one's window still on its way out
+    std::this_thread::sleep_for(100ms);
+    std::vector<char*> argv;
+    for (const std::string& part : program.command)
+        argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+
+    damage.clear();
+    pid_t pid = 0;
+    const auto start = Clock::now();
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "can't start %s\n", argv[0]);
+        return std::nullopt;
+    }
+    std::optional<Started> result;
+    Window window = 0;
+    const auto deadline = start + 15s;
+    while (!result && Clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+        if (!window)
+            window = x.findViewable(program.title);
+        // Read again each time: a window manager may still move the window it frames.
+        const auto at = window ? x.origin(window) : std::nullopt;
+        const auto extent = window ? x.size(window) : std::nullopt;
+        if (!at || !extent) {
+            window = 0;
+            continue;
+        }
+        const Point origin = *at;
+        const Point size = *extent;
+        long covered = 0;
+        std::optional<double> shown;
+        for (const DamageLog::Entry& entry : damage.since(start)) {
+            if (entry.mapped) {
+                shown = shown.value_or(msBetween(start, entry.at));
+                continue;
+            }
+            covered += overlap(entry.area, origin, size);
+            if (covered >= long(size.x) * size.y) {
+                result = Started{shown.value_or(0), msBetween(start, entry.at), 0};
+                break;
+            }
+        }
+    }
+    if (result) {
+        std::this_thread::sleep_for(300ms);
+        result->residentMb = residentKb(pid).value_or(0) / 1024.0;
+    } else {
+        std::fprintf(stderr, "%s: no painted window within 15 s\n", program.label.c_str());
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return result;
+}
+
+int startup(int runs, const std::vector<Program>& programs)
+{
+    XProbe x;
+    DamageLog damage;
+    std::map<std::string, std::vector<double>> shown, painted, resident;
+    for (int run = 0; run < runs; ++run) {
+        // In turns, so that the machine's load falls on each alike.
+        for (const Program& program : programs) {
+            if (const auto started = startOnce(x, damage, program)) {
+                shown[program.label].push_back(started->shownMs);
+                painted[program.label].push_back(started->paintedMs);
+                resident[program.label].push_back(started->residentMb);
+            }
+        }
+    }
+    std::printf("Start-up to a painted window and resident memory once it has settled: %d "
+                "starts each, in turns; load average %.2f after\n",
+                runs, loadAverage());
+    std::printf("  %-22s %7s %7s %7s %7s %10s   (ms, MB)\n", "", "shown", "min", "median", "max",
+                "resident");
+    for (const Program& program : programs) {
+        const auto& times = painted[program.label];
+        std::printf("  %-22s %7.1f %7.1f %7.1f %7.1f %7.1f MB\n", program.label.c_str(),
+                    bench::percentile(shown[program.label], 50), bench::percentile(times, 0.1),
+                    bench::percentile(times, 50), bench::percentile(times, 100),
+                    bench::percentile(resident[program.label], 50));
+    }
+    std::printf("  shown: median of the moments the first window was mapped; the others: until "
+                "the window was drawn all over\n");
+    // The first program is the one under test, the last the bare window.
+    const std::string& tested = programs.front().label;
+    const std::string& bare = programs.back().label;
+    const double timeRatio = bench::percentile(painted[tested], 50) /
+                             std::max(1e-9, bench::percentile(painted[bare], 50));
+    const double memoryRatio = bench::percentile(resident[tested], 50) /
+                               std::max(1e-9, bench::percentile(resident[bare], 50));
+    std::printf("  goal %s start-up within %.1f x the %s's: %.2f, %s\n", tested.c_str(),
+                kStartupRatioGoal, bare.c_str(), timeRatio,
+                timeRatio <= kStartupRatioGoal ? "met" : "MISSED");
+    std::printf("  goal %s memory within %.1f x the %s's: %.2f, %s\n", tested.c_str(),
+                kMemoryRatioGoal, bare.c_str(), memoryRatio,
+                memoryRatio <= kMemoryRatioGoal ? "met" : "MISSED");
+    return 0;
+}
+
+// ---- command line --------------------------------------------------------------------------
 
 // LABEL=VALUE arguments from `first` on.
 std::optional<std::vector<std::pair<std::string, std::string>>>
@@ -391,10 +688,28 @@ labelled(const std::vector<std::string>& args, std::size_t first)
     return pairs;
 }
 
+// LABEL=TITLE=PROGRAM[,ARGUMENT...]
+std::optional<Program> program(const std::string& spec)
+{
+    const auto first = spec.find('=');
+    const auto second = first == std::string::npos ? first : spec.find('=', first + 1);
+    if (second == std::string::npos)
+        return std::nullopt;
+    Program made{spec.substr(0, first), spec.substr(first + 1, second - first - 1), {}};
+    std::istringstream command(spec.substr(second + 1));
+    for (std::string part; std::getline(command, part, ',');)
+        made.command.push_back(part);
+    if (made.command.empty())
+        return std::nullopt;
+    return made;
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: linebench wait-wm | start-line | park X Y |"
-                         " latency MOVES SEED LABEL=TITLE... | cpu SECONDS LABEL=PID...\n");
+    std::fprintf(stderr, "usage: linebench wait-wm | start-line | park X Y |\n"
+                         "       latency MOVES SEED relative|warp LABEL=TITLE... |\n"
+                         "       cpu SECONDS still|moving LABEL=PID... |\n"
+                         "       startup RUNS LABEL=TITLE=PROGRAM[,ARGUMENT...]...\n");
     return 2;
 }
 
@@ -413,21 +728,32 @@ int main(int argc, char* argv[])
             return startLine();
         if (command == "park" && args.size() == 3)
             return park({std::stoi(args[1]), std::stoi(args[2])});
-        if (command == "latency" && args.size() >= 4) {
-            const auto windows = labelled(args, 3);
+        if (command == "latency" && args.size() >= 5 &&
+            (args[3] == "relative" || args[3] == "warp")) {
+            const auto windows = labelled(args, 4);
             if (!windows)
                 return usage();
             return latency(std::stoi(args[1]), static_cast<unsigned>(std::stoul(args[2])),
-                           *windows);
+                           args[3] == "relative", *windows);
         }
-        if (command == "cpu" && args.size() >= 3) {
-            const auto named = labelled(args, 2);
+        if (command == "cpu" && args.size() >= 4 && (args[2] == "still" || args[2] == "moving")) {
+            const auto named = labelled(args, 3);
             if (!named)
                 return usage();
             std::vector<std::pair<std::string, pid_t>> processes;
             for (const auto& [label, pid] : *named)
                 processes.emplace_back(label, static_cast<pid_t>(std::stoi(pid)));
-            return cpu(std::stod(args[1]), processes);
+            return cpu(std::stod(args[1]), args[2] == "moving", processes);
+        }
+        if (command == "startup" && args.size() >= 3) {
+            std::vector<Program> programs;
+            for (std::size_t i = 2; i < args.size(); ++i) {
+                const auto made = program(args[i]);
+                if (!made)
+                    return usage();
+                programs.push_back(*made);
+            }
+            return startup(std::stoi(args[1]), programs);
         }
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "linebench: %s\n", failure.what());

@@ -20,9 +20,9 @@ namespace {
 // per window and device, so the raw motion selected here, for the master devices
 // (XIAllMasterDevices), leaves Qt's own untouched, and clearing it again leaves Qt's too.
 //
-// Synthetic moves in absolute coordinates (XTest, as xdotool's mousemove) make no raw events
-// in X.Org; neither does XWayland while the pointer is over a Wayland window. The line's tick
-// follows those, as before.
+// A pointer that a program puts elsewhere without device motion (XWarpPointer, as xdotool's
+// mousemove does) makes no raw motion; neither does XWayland while the pointer is over a
+// Wayland window. The line's tick follows those, as before.
 class X11PointerMotion final : public PointerMotion, public QAbstractNativeEventFilter
 {
 public:
