@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -29,7 +30,10 @@ SingleInstance::~SingleInstance()
 QString SingleInstance::defaultFolder()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
+    // Windows has no runtime folder and Qt names the home folder instead, where the lock would
+    // lie in plain sight; the temporary folder is the user's own there too.
+    if (folder.isEmpty() ||
+        folder == QStandardPaths::writableLocation(QStandardPaths::HomeLocation))
         folder = QDir::tempPath();
     return folder;
 }
@@ -49,7 +53,7 @@ bool SingleInstance::acquire()
     if (running())
         return true;
     QDir().mkpath(folder_);
-    if (!lock_.tryLock(0))
+    if (!lock_.tryLock(0) && !takeOverOwnLeftover())
         return false;
     // Holding the lock, any socket file left here belongs to a copy that is gone.
     QLocalServer::removeServer(socketPath());
@@ -60,6 +64,19 @@ bool SingleInstance::acquire()
     server->listen(socketPath());
     server_ = std::move(server);
     return true;
+}
+
+bool SingleInstance::takeOverOwnLeftover()
+{
+    // A lock naming this very process was left by an earlier one that had the same id: Wine
+    // hands out the same ids again after its server restarts, and so does a fresh PID
+    // namespace. That process is gone. Removal fails while a live holder keeps the file locked
+    // (open without delete sharing on Windows, flock elsewhere), also one in this process.
+    qint64 pid = 0;
+    QString host, application;
+    return lock_.getLockInfo(&pid, &host, &application) &&
+           pid == QCoreApplication::applicationPid() && lock_.removeStaleLockFile() &&
+           lock_.tryLock(0);
 }
 
 void SingleInstance::serveConnection()

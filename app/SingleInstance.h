@@ -41,6 +41,7 @@ signals:
     void showRequested();
 
 private:
+    bool takeOverOwnLeftover();
     void serveConnection();
 
     QString folder_;

@@ -1,6 +1,7 @@
 #include "app/Skin.h"
 
 #include "platform/Colour.h"
+#include "platform/FileNames.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -57,7 +58,7 @@ QString findSkin(const QString& programFolder)
     const QFileInfo skin(programFolder + QLatin1String(kSkinPath));
     // A listing of ordinary files: hidden ones, folders, sockets and dangling links are left out.
     const QStringList found =
-        skin.dir().entryList({skin.fileName()}, QDir::Files | QDir::CaseSensitive);
+        skin.dir().entryList({skin.fileName()}, QDir::Files | platform::kNameCase);
     return found.isEmpty() ? QString() : skin.filePath();
 }
 

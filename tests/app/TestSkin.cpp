@@ -3,6 +3,7 @@
 #include "settings/Form1.h"
 #include "settings/Store.h"
 #include "support/Fakes.h"
+#include "support/FileSystem.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -62,13 +63,15 @@ private Q_SLOTS:
         QTest::newRow("empty folder") << QStringLiteral("x/");
         QTest::newRow("folder named like the file") << QStringLiteral("x/o.cjs/");
         QTest::newRow("other name") << QStringLiteral("x/o.css");
-        QTest::newRow("other case") << QStringLiteral("x/O.CJS");
         QTest::newRow("dangling link") << QStringLiteral("link");
     }
     void withoutASkinFileNothingChanges()
     {
         QFETCH(QString, layout);
         if (layout == QLatin1String("link")) {
+#ifdef Q_OS_WIN
+            QSKIP("Windows: QFile::link makes a shortcut, which is an ordinary file");
+#endif
             QDir(program_->path()).mkpath(QStringLiteral("x"));
             QVERIFY(QFile::link(program_->filePath(QStringLiteral("gone.cjs")),
                                 program_->filePath(QStringLiteral("x/o.cjs"))));
@@ -81,6 +84,22 @@ private Q_SLOTS:
         app::ApplySkin(*form_, program_->path());
         QCOMPARE(snapshot(), before);
         QVERIFY(form_->styleSheet().isEmpty());
+    }
+
+    // The skin's name matches as the file system matches names: exactly on POSIX systems, where
+    // "O.CJS" is another file, in any case on Windows, where it is the same one.
+    void skinNameInOtherCase()
+    {
+        const QString sheet = QStringLiteral("QPushButton { background-color: #ff0000; }");
+        write(QStringLiteral("x/O.CJS"), sheet.toUtf8());
+        const auto before = snapshot();
+        app::ApplySkin(*form_, program_->path());
+        if (support::namesDifferInCase(program_->path())) {
+            QCOMPARE(snapshot(), before);
+            QVERIFY(form_->styleSheet().isEmpty());
+        } else {
+            QCOMPARE(form_->styleSheet(), sheet);
+        }
     }
 
     void skinResetsTextControlsAndKeepsSlidersAndButtons()

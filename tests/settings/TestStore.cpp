@@ -25,6 +25,15 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The text of an INI file as QSettings writes it here, with the system's line ends.
+QByteArray ini(QByteArray text)
+{
+#ifdef Q_OS_WIN
+    text.replace("\n", "\r\n");
+#endif
+    return text;
+}
+
 void put(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -199,7 +208,7 @@ private slots:
         const QByteArray file = contents(path());
         for (const char* line : {"Width=1000\n", "Height=2\n", "Mouse%20Position=3\n",
                                  "Color=16711680\n", "ShowAgain=1\n"})
-            QVERIFY2(file.contains(line), file.constData());
+            QVERIFY2(file.contains(ini(line)), file.constData());
     }
 
     void textsReadBackExactly_data()
@@ -259,7 +268,7 @@ private slots:
         child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(contents(path()).contains("Width=1234\n"), contents(path()).constData());
+        QVERIFY2(contents(path()).contains(ini("Width=1234\n")), contents(path()).constData());
     }
 
     void damagedFileIsSetAside_data()
@@ -293,7 +302,7 @@ private slots:
         QCOMPARE(store.read(Key::MousePosition), QStringLiteral("2"));
 
         store.write(Key::Height, QStringLiteral("3"));
-        QCOMPARE(contents(path()), QByteArray("[General]\nHeight=3\n"));
+        QCOMPARE(contents(path()), ini("[General]\nHeight=3\n"));
         QCOMPARE(contents(path() + QStringLiteral(".bad")), bytes);
     }
 
@@ -359,7 +368,7 @@ private slots:
         store.write(Key::Height, QStringLiteral("4"));
         const QByteArray file = contents(blocked);
         for (const char* line : {"Width=640\n", "Color=255\n", "Height=4\n"})
-            QVERIFY2(file.contains(line), file.constData());
+            QVERIFY2(file.contains(ini(line)), file.constData());
     }
 
     void unreadableStoreGivesDefaults()
@@ -379,6 +388,9 @@ private slots:
 
     void userStoreLivesInTheConfigHome()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows keeps the user's store in the registry; TestRegistryStore checks it");
+#endif
         noMoreWarnings();
         const QString folder = configHome.filePath(QStringLiteral("Quillmark"));
         // An organisation-wide file must not leak into this program's settings.
