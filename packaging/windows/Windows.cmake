@@ -5,7 +5,9 @@
 # deployment tool, so every file is named here.
 
 set_target_properties(glintrow PROPERTIES WIN32_EXECUTABLE ON)
-target_sources(glintrow PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../glintrow.rc)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version.rc.in ${PROJECT_BINARY_DIR}/version.rc @ONLY)
+target_sources(glintrow PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../glintrow.rc
+                                ${PROJECT_BINARY_DIR}/version.rc)
 
 set(glintrow_runtime_files) # installed paths, for the strip below
 function(glintrow_install_runtime destination)
