@@ -65,7 +65,8 @@ for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6network6 qt6-qpa-plug
 done
 contains() { dpkg-deb -c "$deb" | awk '{ print $NF }' | grep -qx -- "$1"; }
 for path in ./usr/bin/glintrow "./usr/share/applications/$APP_ID.desktop" \
-    "./usr/share/metainfo/$APP_ID.metainfo.xml" ./usr/share/icons/hicolor/48x48/apps/glintrow.png; do
+    "./usr/share/metainfo/$APP_ID.metainfo.xml" ./usr/share/icons/hicolor/48x48/apps/glintrow.png \
+    ./usr/share/doc/glintrow/copyright; do
     check "the package holds ${path#.}" contains "$path"
 done
 

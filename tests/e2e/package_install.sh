@@ -47,6 +47,10 @@ check "the scalable icon is in the hicolor theme" \
 check "the sample skin is in the documentation" \
     test -f "$prefix/share/doc/glintrow/examples/skin/x/o.cjs"
 check "the skin guide is in the documentation" test -f "$prefix/share/doc/glintrow/skin.md"
+check "the AppStream data names the licence" \
+    grep -q "<project_license>GPL-3.0-or-later</project_license>" "$metainfo"
+check "the copyright file names the licence" \
+    grep -qx "License: GPL-3+" "$prefix/share/doc/glintrow/copyright"
 
 # ---- desktop entry and AppStream data -------------------------------------------------------
 
