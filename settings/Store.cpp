@@ -329,7 +329,10 @@ void Store::Private::openFile()
     // The program writes a few short lines; a file far bigger is not its settings, and reading
     // it (and writing it again at every change) would freeze the window.
     if (file.size() > kMaxStoreBytes) {
-        damaged(QStringLiteral("%1 bytes, far more than settings take").arg(file.size()));
+        const qint64 size = file.size();
+        // Closed first: Windows renames no file that is open.
+        file.close();
+        damaged(QStringLiteral("%1 bytes, far more than settings take").arg(size));
         return;
     }
     const QByteArray bytes = file.read(kMaxStoreBytes + 1);
