@@ -193,11 +193,15 @@ private Q_SLOTS:
         QFETCH(QString, sheet);
         QFETCH(QString, expected);
         makePicture();
-        // The rows without a pipe still run where there are no named pipes.
-        if (sheet.contains(QLatin1String("PIPE")) || sheet.contains(QLatin1String("LINK"))) {
-            MAKE_FIFO_OR_SKIP(program_->filePath(QStringLiteral("pipe")));
-            QVERIFY(QFile::link(program_->filePath(QStringLiteral("pipe")),
-                                program_->filePath(QStringLiteral("link"))));
+        const QString pipe = program_->filePath(QStringLiteral("pipe"));
+        const QString link = program_->filePath(QStringLiteral("link"));
+        if (support::makeFifo(pipe)) {
+            QVERIFY(QFile::link(pipe, link));
+        } else {
+            // Without named pipes (Windows) folders stand in: no more ordinary files than a
+            // pipe, so the rows still check what is kept and what is dropped.
+            QVERIFY(QDir().mkpath(pipe));
+            QVERIFY(QDir().mkpath(link));
         }
         const auto place = [this](QString text) {
             return text
