@@ -298,6 +298,36 @@ check "the restart stored nothing new" stored "Mouse Position" REG_SZ 3
 close_window "$settings"
 ends "$app"
 
+# ---- a copy killed outright doesn't hold up the next -----------------------------------------
+
+start_and_wait
+killed=$app
+# The lock is a file the running copy keeps open, in %TEMP%, not in the user's own folder.
+lock_in_temp() {
+    local temp found
+    temp=$(winepath -u "$(wine cmd /c 'echo %TEMP%' | tr -d '\r')")
+    found=$(find -L "$WINEPREFIX/drive_c" "$HOME" -name glintrow.lock 2>/dev/null)
+    [[ $found -ef ${temp%/}/glintrow.lock && $found != *$'\n'* ]] || {
+        echo "%TEMP% is $temp; found: ${found:-nothing}"
+        return 1
+    }
+}
+check "the lock lies in %TEMP%" lock_in_temp
+check "kill the running copy outright" kill -KILL "$killed"
+check "the killed copy ends" ends "$killed"
+settings_gone() { ! settings_shown; }
+check "its settings window is gone" wait_for 10 settings_gone
+start_and_wait
+next=$app
+check "the next copy comes up without a message" test -z "$(error_box)"
+# It holds the lock in turn.
+start_glintrow
+check "a further copy shows its message box \"Error!\"" wait_for $START_SECONDS error_shown
+timeout 5 xdotool windowactivate --sync "$(error_box)" key --clearmodifiers Return
+check "the further copy ends" ends "$app"
+close_window "$settings"
+check "the program ends" ends "$next"
+
 # ---- files beside the program: pointer, skin, splash -----------------------------------------
 
 /usr/bin/python3 "$here/xcursor.py" write "$program/HAND-M.CUR"
