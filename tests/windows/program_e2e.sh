@@ -53,9 +53,12 @@ export WINEPREFIX=$work/prefix # the check ran it in a subshell
 wineserver -p
 
 # start_glintrow: glintrow.exe in the background; its process id in `app`, output in the log.
+# As from a Wayland session: Wine passes its variables on, and the Windows build must not
+# take them for its own.
 start_glintrow() {
     echo "--- start ---" >>"$work/glintrow.log"
-    PATH=$work/bin:$PATH wine "$glintrow" >>"$work/glintrow.log" 2>&1 &
+    XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 PATH=$work/bin:$PATH \
+        wine "$glintrow" >>"$work/glintrow.log" 2>&1 &
     app=$!
     started+=("$app")
 }
@@ -364,5 +367,28 @@ check "the pointer over a slider is the usual one" \
     wait_for 5 pointer_over_client_is "$settings" "${WIDTH_SLIDER[@]}" "$pointer_plain"
 close_window "$settings"
 check "the program ends" ends "$app"
+
+# ---- without its platform plugin -------------------------------------------------------------
+
+# Qt shows its own box; after it, one line and status 1, naming the plugin, not a display.
+mv "$program/platforms/qwindows.dll" "$work/qwindows.dll"
+start_glintrow
+qt_box() { xdotool search --onlyvisible --name '^glintrow$' 2>/dev/null | head -n 1; }
+qt_box_shown() { [[ -n $(qt_box) ]]; }
+if check "without platforms\\qwindows.dll Qt says so in a box" wait_for $START_SECONDS qt_box_shown
+then
+    timeout 5 xdotool windowactivate --sync "$(qt_box)" key --clearmodifiers Return
+fi
+check "the program ends" ends "$app"
+status=running
+alive "$app" || {
+    wait "$app"
+    status=$?
+}
+check "with status 1" test "$status" == 1
+check "saying which plugin failed" grep -q \
+    "^Glintrow: the window system could not be started: Qt's platform plugin \"windows\" is" \
+    "$work/glintrow.log"
+mv "$work/qwindows.dll" "$program/platforms/qwindows.dll"
 
 finish
