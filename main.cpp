@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include "app/PointerHelperCheck.h"
 #include "app/Shell.h"
 #include "app/SingleInstance.h"
 #include "platform/CursorFile.h"
@@ -27,6 +28,8 @@ int main(int argc, char* argv[])
 
     if (!shell.Form_Load())
         return 0;
+    app::PointerHelperCheck helperCheck(platform::desktopHelper(), services.messages, store, &form);
     form.show();
+    helperCheck.run();
     return application.exec();
 }

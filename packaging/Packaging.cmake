@@ -12,6 +12,16 @@ if(UNIX AND NOT APPLE)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${CMAKE_CURRENT_LIST_DIR}/${GLINTROW_APP_ID}.metainfo.xml
             DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+    # The pointer helpers of Wayland desktops: the KWin script the program loads itself, and the
+    # GNOME Shell extensions (one per form of extension) in the system's extension folder.
+    set(GLINTROW_KWIN_SCRIPT ${PROJECT_SOURCE_DIR}/helpers/kwin/glintrow-pointer.js)
+    install(FILES ${GLINTROW_KWIN_SCRIPT} DESTINATION ${CMAKE_INSTALL_DATADIR}/glintrow/kwin)
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/helpers/gnome-shell/
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions)
+    # A program run from the build tree finds the script beside itself.
+    configure_file(${GLINTROW_KWIN_SCRIPT}
+                   ${PROJECT_BINARY_DIR}/share/glintrow/kwin/glintrow-pointer.js COPYONLY)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/skin.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/skin/x

@@ -1,5 +1,7 @@
+#include "platform/BridgedPointer.h"
 #include "platform/Clock.h"
 #include "platform/ColourDialog.h"
+#include "platform/DesktopBridge.h"
 #include "platform/MessageBox.h"
 #include "platform/Pointer.h"
 #include "platform/RandomDraw.h"
@@ -7,6 +9,7 @@
 #include "platform/Services.h"
 #include "platform/UrlOpener.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
 #include <QCursor>
 #include <QDateTime>
@@ -55,9 +58,47 @@ private:
     }
 };
 
+// Below the window, else above it, else right or left of it, where the screen has room; over it
+// only when there is room nowhere else.
+QPoint placeBeside(QSize size, const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : frame;
+    constexpr int kGap = 8;
+    const int centredX = frame.center().x() - size.width() / 2;
+    const int centredY = frame.center().y() - size.height() / 2;
+    for (const QPoint place : {QPoint(centredX, frame.bottom() + kGap),
+                               QPoint(centredX, frame.top() - kGap - size.height()),
+                               QPoint(frame.right() + kGap, centredY),
+                               QPoint(frame.left() - kGap - size.width(), centredY)}) {
+        if (room.contains(QRect(place, size)))
+            return place;
+    }
+    return QPoint(centredX, centredY);
+}
+
 class DesktopMessageBox final : public MessageBox
 {
 public:
+    void ask(const QString& text, const QString& title, const QWidget* beside,
+             std::function<void(bool)> answered) override
+    {
+        auto* box =
+            new QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->setTextFormat(Qt::PlainText);
+        box->setDefaultButton(QMessageBox::Yes);
+        QObject::connect(box, &QMessageBox::finished, box, [box, answered](int) {
+            answered(box->clickedButton() == box->button(QMessageBox::Yes));
+        });
+        box->adjustSize();
+        if (beside)
+            box->move(placeBeside(box->frameGeometry().size(), *beside));
+        box->show();
+    }
+
     void show(const QString& text, const QString& title, Icon icon) override
     {
         // The texts carry CR LF and lone CRs; a label breaks lines only at LF.
@@ -127,9 +168,32 @@ public:
 
 } // namespace
 
+namespace {
+
+struct PointerParts
+{
+    DesktopPointer windowSystem;
+    DesktopClock clock;
+    BridgedPointer pointer{windowSystem, clock};
+    std::unique_ptr<DesktopHelper> helper = makeDesktopHelper(pointer);
+};
+
+PointerParts& pointerParts()
+{
+    static PointerParts parts;
+    return parts;
+}
+
+} // namespace
+
+DesktopHelper& desktopHelper()
+{
+    return *pointerParts().helper;
+}
+
 Services desktopServices()
 {
-    static DesktopPointer pointer;
+    BridgedPointer& pointer = pointerParts().pointer;
     static DesktopScreen screen;
     static DesktopMessageBox messages;
     static DesktopColourDialog colourDialog;

@@ -4,6 +4,7 @@ namespace platform {
 
 class Clock;
 class ColourDialog;
+class DesktopHelper;
 class MessageBox;
 class Pointer;
 class RandomDraw;
@@ -24,5 +25,8 @@ struct Services
 
 // The real desktop's services, alive for the whole run.
 Services desktopServices();
+
+// The real desktop's pointer helper (on Wayland desktops), alive for the whole run.
+DesktopHelper& desktopHelper();
 
 } // namespace platform

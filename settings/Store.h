@@ -15,10 +15,11 @@ enum class Key
     Height,
     MousePosition,
     Color,
-    ShowAgain
+    ShowAgain,
+    HelperAsked
 };
 
-// The per-user settings store: organisation "Quillmark", application "Glintrow Software", five
+// The per-user settings store: organisation "Quillmark", application "Glintrow Software", six
 // keys at the top level, values as plain decimal text. Keys, defaults and bounds live in one
 // table. Every write is on disk before write() returns.
 class Store
@@ -44,6 +45,9 @@ public:
     QString mousePosition() const;  // "1" Left, "3" Right, anything else: no choice
     platform::Colour color() const; // 0 to 16777215
     int showAgain() const;          // 0 shows the splash
+    // Whether the user was asked to switch on the desktop's pointer helper: 0 not yet, 1 said
+    // yes, 2 said no. Read by the same rule as ShowAgain.
+    int helperAsked() const;
 
 private:
     struct Private;
