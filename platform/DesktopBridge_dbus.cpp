@@ -147,8 +147,12 @@ public:
             case Desktop::GnomeShell:
                 extensionState([this, done](State state) { done({desktop_, state}); });
                 break;
-            default:
+            case Desktop::Wayland:
+                done({desktop_, State::Missing});
+                break;
+            case Desktop::Other:
                 done({desktop_, State::Working});
+                break;
             }
         });
     }
@@ -428,11 +432,23 @@ private:
                  [](const QDBusMessage&) {});
             return;
         }
-        call(methodCall(kKWinService, QStringLiteral("/Scripting/Script%1").arg(id),
-                        QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run")),
-             [this](const QDBusMessage& run) {
-                 if (run.type() != QDBusMessage::ReplyMessage)
-                     helperFailed();
+        runKWinScript(
+            {QStringLiteral("/%1").arg(id), QStringLiteral("/Scripting/Script%1").arg(id)});
+    }
+
+    // KWin 5 puts a loaded script at /<id>, KWin 6 at /Scripting/Script<id>.
+    void runKWinScript(QStringList paths)
+    {
+        if (paths.isEmpty()) {
+            helperFailed();
+            return;
+        }
+        const QString path = paths.takeFirst();
+        call(methodCall(kKWinService, path, QStringLiteral("org.kde.kwin.Script"),
+                        QStringLiteral("run")),
+             [this, paths](const QDBusMessage& run) {
+                 if (run.type() != QDBusMessage::ReplyMessage && receiving_)
+                     runKWinScript(paths);
              });
     }
 
