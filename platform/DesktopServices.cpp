@@ -58,24 +58,34 @@ private:
     }
 };
 
-// Below the window, else above it, else right or left of it, where the screen has room; over it
-// only when there is room nowhere else.
+// Where a new window of the given client size stands beside `window`, not over it: below it,
+// else above, else right or left of it, where the screen has room; over it only when there is
+// room nowhere else. The new window's frame isn't known before it is shown, so it is taken to be
+// like `window`'s; the gap leaves room for a window manager's invisible borders.
 QPoint placeBeside(QSize size, const QWidget& window)
 {
     const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QSize outer = size.grownBy(margins);
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : frame;
-    constexpr int kGap = 8;
-    const int centredX = frame.center().x() - size.width() / 2;
-    const int centredY = frame.center().y() - size.height() / 2;
-    for (const QPoint place : {QPoint(centredX, frame.bottom() + kGap),
-                               QPoint(centredX, frame.top() - kGap - size.height()),
-                               QPoint(frame.right() + kGap, centredY),
-                               QPoint(frame.left() - kGap - size.width(), centredY)}) {
-        if (room.contains(QRect(place, size)))
-            return place;
+    constexpr int kGap = 16;
+    const int centredX = frame.center().x() - outer.width() / 2;
+    const int centredY = frame.center().y() - outer.height() / 2;
+    QPoint chosen(centredX, centredY);
+    for (const QPoint place : {QPoint(centredX, frame.bottom() + 1 + kGap),
+                               QPoint(centredX, frame.top() - kGap - outer.height()),
+                               QPoint(frame.right() + 1 + kGap, centredY),
+                               QPoint(frame.left() - kGap - outer.width(), centredY)}) {
+        if (room.contains(QRect(place, outer))) {
+            chosen = place;
+            break;
+        }
     }
-    return QPoint(centredX, centredY);
+    // Before its first show a window's frame is unknown, and the position is its client area's.
+    return chosen + QPoint(margins.left(), margins.top());
 }
 
 class DesktopMessageBox final : public MessageBox
