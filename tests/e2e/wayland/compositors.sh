@@ -205,7 +205,7 @@ kwin_script_unloaded() {
         --method org.kde.kwin.Scripting.isScriptLoaded glintrow-pointer) == "(false,)" ]]
 }
 
-# Both rigs above move the pointer through the mover they started.
+# Each rig moves the pointer through the mover it started.
 move_pointer() {
     local answer=
     echo "$1 $2" >&"${MOVER[1]}" || return 1
@@ -239,6 +239,12 @@ EOF
     export DISPLAY SWAYSOCK WAYLAND_DISPLAY=$home/$(sed -n 's/^WAYLAND_DISPLAY=//p' "$home/env")
     echo "display $DISPLAY"
     require "XWayland answers" wait_for 30 x_answers
-}
 
-sway_move_pointer() { timeout 10 swaymsg -q seat - cursor set "$1" "$2"; }
+    # A headless sway has no pointer device, so XWayland gets no pointer at all until a virtual
+    # one exists.
+    coproc MOVER { exec "$SWAY_POINTER" "$SCREEN_W" "$SCREEN_H" 2>>"$work/mover.log"; }
+    started+=("$MOVER_PID")
+    local ready=
+    read -r -t 20 ready <&"${MOVER[0]}"
+    require "the pointer can be moved through a virtual pointer" [ "$ready" = ready ]
+}
