@@ -4,7 +4,7 @@
 #include "app/Shell.h"
 #include "app/SingleInstance.h"
 #include "platform/CursorFile.h"
-#include "platform/Services.h"
+#include "platform/DesktopServices.h"
 #include "platform/WindowSystem.h"
 #include "settings/Form1.h"
 #include "settings/Store.h"
@@ -15,9 +15,12 @@ int main(int argc, char* argv[])
 {
     // Must be settled before the application object picks the window system.
     platform::selectWindowSystem();
+    platform::WindowSystemStart start;
     QApplication application(argc, argv);
+    start.started();
 
-    const platform::Services services = platform::desktopServices();
+    platform::DesktopServices desktop;
+    const platform::Services services = desktop.services();
     settings::Store store;
     settings::Form1 form(services, store);
     app::Form1Window window(form);
@@ -28,7 +31,7 @@ int main(int argc, char* argv[])
 
     if (!shell.Form_Load())
         return 0;
-    app::PointerHelperCheck helperCheck(platform::desktopHelper(), services.messages, store, &form);
+    app::PointerHelperCheck helperCheck(desktop.helper(), services.messages, store, &form);
     form.show();
     helperCheck.run();
     return application.exec();

@@ -83,10 +83,14 @@ bool Shell::Form_Load()
         services_.messages.show(QString::fromLatin1(kAlreadyRunningText),
                                 QString::fromLatin1(kAlreadyRunningTitle),
                                 platform::MessageBox::Icon::Information);
-        // The message promises the running copy's window: it comes forward now.
-        instance_.askRunningCopyToShow();
-        Form_Unload();
-        return false;
+        // The other copy may have ended while the message was up; ending this one too would
+        // leave none running.
+        if (!instance_.acquire()) {
+            // The message promises the running copy's window: it comes forward now.
+            instance_.askRunningCopyToShow();
+            Form_Unload();
+            return false;
+        }
     }
 
     ApplySkin(form, setup_.programFolder);

@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -16,9 +17,6 @@ constexpr int kConnectTimeoutMs = 1000;
 SingleInstance::SingleInstance(QString folder)
     : folder_(std::move(folder)), lock_(QDir(folder_).filePath(QStringLiteral("glintrow.lock")))
 {
-    // Never stale by age: a copy may run for weeks. A lock whose process is gone is stale
-    // whatever its age, which is what lets a start after a crash or kill -9 go ahead.
-    lock_.setStaleLockTime(0);
 }
 
 SingleInstance::~SingleInstance()
@@ -49,10 +47,23 @@ bool SingleInstance::acquire()
     if (running())
         return true;
     QDir().mkpath(folder_);
-    if (!lock_.tryLock(0))
+    switch (lock_.tryLock()) {
+    case platform::InstanceLock::Result::HeldElsewhere:
         return false;
-    // Holding the lock, any socket file left here belongs to a copy that is gone.
-    QLocalServer::removeServer(socketPath());
+    case platform::InstanceLock::Result::Acquired:
+        // Holding the lock, any socket file left here belongs to a copy that is gone.
+        QLocalServer::removeServer(socketPath());
+        break;
+    case platform::InstanceLock::Result::Unavailable:
+        // Refusing to start would leave the user without the program, and no copy may be
+        // running at all. Another copy's socket, if there is one, is left alone.
+        qWarning().noquote() << QStringLiteral("Glintrow: could not check for another running "
+                                               "copy (lock file \"%1\": %2); starting anyway.")
+                                    .arg(QDir::toNativeSeparators(lock_.path()),
+                                         lock_.errorString());
+        break;
+    }
+    running_ = true;
     auto server = std::make_unique<QLocalServer>();
     server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server.get(), &QLocalServer::newConnection, this, &SingleInstance::serveConnection);
@@ -96,6 +107,7 @@ void SingleInstance::release()
         server_.reset();
     }
     lock_.unlock();
+    running_ = false;
 }
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "app/Skin.h"
 
 #include "platform/Colour.h"
+#include "platform/Files.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -39,8 +40,8 @@ void setBackground(QWidget& widget, const QColor& colour)
 
 QString readSheet(const QString& path)
 {
-    QFile file(path);
-    if (file.size() > kMaxSkinBytes || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::openRegularFile(path, file) || file.size() > kMaxSkinBytes)
         return {};
     const QByteArray text = file.read(kMaxSkinBytes + 1);
     if (text.size() > kMaxSkinBytes)
@@ -48,7 +49,74 @@ QString readSheet(const QString& path)
     return QString::fromUtf8(text);
 }
 
+// Index just past the quoted string that opens at `at`, or -1 when it isn't closed.
+qsizetype skipString(const QString& text, qsizetype at)
+{
+    const QChar quote = text[at];
+    for (qsizetype i = at + 1; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\'))
+            ++i;
+        else if (text[i] == quote)
+            return i + 1;
+    }
+    return -1;
+}
+
+// A url()'s target a style sheet may load: an ordinary file (or one of the program's own
+// resources), named plainly. Escapes are refused rather than decoded differently from Qt.
+bool safeTarget(QString target)
+{
+    target = target.trimmed();
+    const bool quoted = target.startsWith(QLatin1Char('"')) || target.startsWith(QLatin1Char('\''));
+    if (quoted) {
+        if (target.size() < 2 || target.back() != target.front())
+            return false;
+        target = target.mid(1, target.size() - 2);
+    }
+    if (target.isEmpty())
+        return true;
+    if (target.contains(QLatin1Char('\\')))
+        return false;
+    return QFileInfo(target).isFile();
+}
+
 } // namespace
+
+QString withSafeUrls(const QString& sheet)
+{
+    // Every "url(" counts, in comments and strings too: vetting one Qt would skip costs nothing,
+    // missing one it loads could hang the start.
+    static const QString kUrl = QStringLiteral("url(");
+    // "none" stands for no picture in every property that takes one, and Qt loads nothing for it.
+    static const QString kNone = QStringLiteral("none");
+    QString out;
+    out.reserve(sheet.size());
+    qsizetype done = 0;
+    for (qsizetype at = sheet.indexOf(kUrl, 0, Qt::CaseInsensitive); at >= 0;
+         at = sheet.indexOf(kUrl, done, Qt::CaseInsensitive)) {
+        out += QStringView(sheet).sliced(done, at - done);
+        // The argument runs to the first ")" outside quotes.
+        const qsizetype from = at + kUrl.size();
+        qsizetype close = from;
+        while (close >= 0 && close < sheet.size() && sheet[close] != QLatin1Char(')')) {
+            if (sheet[close] == QLatin1Char('"') || sheet[close] == QLatin1Char('\''))
+                close = skipString(sheet, close);
+            else
+                ++close;
+        }
+        if (close < 0 || close >= sheet.size()) {
+            // Never closed: nothing of it may be loaded.
+            out += kNone;
+            return out;
+        }
+        const QString target = sheet.mid(from, close - from);
+        out +=
+            safeTarget(target) ? QStringView(sheet).sliced(at, close + 1 - at) : QStringView(kNone);
+        done = close + 1;
+    }
+    out += QStringView(sheet).sliced(done);
+    return out;
+}
 
 QString findSkin(const QString& programFolder)
 {
@@ -58,7 +126,8 @@ QString findSkin(const QString& programFolder)
     // A listing of ordinary files: hidden ones, folders, sockets and dangling links are left out.
     const QStringList found =
         skin.dir().entryList({skin.fileName()}, QDir::Files | QDir::CaseSensitive);
-    return found.isEmpty() ? QString() : skin.filePath();
+    // The listing takes a link to a pipe for a file; what the link leads to must be one.
+    return found.isEmpty() || !skin.isFile() ? QString() : skin.filePath();
 }
 
 void ApplySkin(QWidget& window, const QString& programFolder)
@@ -81,7 +150,7 @@ void ApplySkin(QWidget& window, const QString& programFolder)
 
     const QString sheet = readSheet(skin);
     if (!sheet.isEmpty())
-        window.setStyleSheet(sheet);
+        window.setStyleSheet(withSafeUrls(sheet));
 }
 
 } // namespace app

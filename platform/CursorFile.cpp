@@ -1,5 +1,6 @@
 #include "platform/CursorFile.h"
 
+#include "platform/Files.h"
 #include "platform/PictureFile.h"
 
 #include <QFile>
@@ -172,8 +173,8 @@ std::optional<CursorImage> readCursorFile(QByteArrayView data)
 
 std::optional<QCursor> loadCursorFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
+    QFile file;
+    if (!openRegularFile(path, file) || file.size() > kMaxFileSize)
         return std::nullopt;
     const QByteArray bytes = file.read(kMaxFileSize);
     const auto cursor = readCursorFile(bytes);

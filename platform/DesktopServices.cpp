@@ -1,3 +1,5 @@
+#include "platform/DesktopServices.h"
+
 #include "platform/BridgedPointer.h"
 #include "platform/Clock.h"
 #include "platform/ColourDialog.h"
@@ -6,7 +8,6 @@
 #include "platform/Pointer.h"
 #include "platform/RandomDraw.h"
 #include "platform/Screen.h"
-#include "platform/Services.h"
 #include "platform/UrlOpener.h"
 
 #include <QAbstractButton>
@@ -178,39 +179,33 @@ public:
 
 } // namespace
 
-namespace {
-
-struct PointerParts
+struct DesktopServices::Parts
 {
+    // The window system's pointer, and the desktop's helper on Wayland desktops.
     DesktopPointer windowSystem;
     DesktopClock clock;
     BridgedPointer pointer{windowSystem, clock};
     std::unique_ptr<DesktopHelper> helper = makeDesktopHelper(pointer);
+    DesktopScreen screen;
+    DesktopMessageBox messages;
+    DesktopColourDialog colourDialog;
+    DesktopRandom random;
+    DesktopUrlOpener urls;
 };
 
-PointerParts& pointerParts()
+DesktopServices::DesktopServices() : parts_(std::make_unique<Parts>()) {}
+
+DesktopServices::~DesktopServices() = default;
+
+Services DesktopServices::services()
 {
-    static PointerParts parts;
-    return parts;
+    Parts& p = *parts_;
+    return Services{p.pointer, p.screen, p.messages, p.colourDialog, p.clock, p.random, p.urls};
 }
 
-} // namespace
-
-DesktopHelper& desktopHelper()
+DesktopHelper& DesktopServices::helper()
 {
-    return *pointerParts().helper;
-}
-
-Services desktopServices()
-{
-    BridgedPointer& pointer = pointerParts().pointer;
-    static DesktopScreen screen;
-    static DesktopMessageBox messages;
-    static DesktopColourDialog colourDialog;
-    static DesktopClock clock;
-    static DesktopRandom random;
-    static DesktopUrlOpener urls;
-    return Services{pointer, screen, messages, colourDialog, clock, random, urls};
+    return *parts_->helper;
 }
 
 } // namespace platform

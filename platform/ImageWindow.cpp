@@ -20,7 +20,9 @@ void ImageWindow::setBackground(const QColor& colour)
 
 void ImageWindow::clearImage()
 {
-    syncImageSize();
+    // Nothing drawn is kept, so the image may shrink to the window here.
+    if (image_.size() != size())
+        image_ = QImage(size(), QImage::Format_RGB32);
     image_.fill(background_);
 }
 
@@ -50,11 +52,16 @@ void ImageWindow::paintEvent(QPaintEvent* event)
 
 void ImageWindow::syncImageSize()
 {
-    // Keep what was drawn when the window grows; the new area shows the background, as a grown
-    // canvas would. Done on use because a hidden window gets no resize event until it is shown.
-    if (image_.size() == size())
+    // The image only ever grows. The window system may report a size the window had a moment
+    // ago (a newly shown window is echoed at its first size after the program has resized it);
+    // cutting the image to that size would lose what was drawn, and the window, back at its
+    // real size, would show the background where the drawing was. A grown area shows the
+    // background, as a grown canvas would. Done on use because a hidden window gets no resize
+    // event until it is shown.
+    const QSize wanted = image_.size().expandedTo(size());
+    if (image_.size() == wanted)
         return;
-    QImage grown(size(), QImage::Format_RGB32);
+    QImage grown(wanted, QImage::Format_RGB32);
     grown.fill(background_);
     if (!image_.isNull()) {
         QPainter painter(&grown);

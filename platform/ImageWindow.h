@@ -23,6 +23,8 @@ public:
     // Shows what was drawn since the last refresh.
     void refresh();
 
+    // What was drawn: at least as large as the window, larger when the window was larger
+    // since the image was last cleared. The window shows its top-left part.
     const QImage& image()
     {
         syncImageSize();

@@ -14,4 +14,6 @@ void makeTopmost(QWidget& window)
     window.raise();
 }
 
+void prepareSplash(QWidget&) {}
+
 } // namespace platform::native

@@ -1,5 +1,7 @@
 #include "platform/PictureFile.h"
 
+#include "platform/Files.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -42,8 +44,8 @@ bool pngChunksFit(QByteArrayView png)
 
 QImage loadPicture(const QString& path, int maxSide, qint64 maxPixels)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+    QFile file;
+    if (!openRegularFile(path, file) || file.size() > kMaxFileBytes)
         return {};
     QByteArray bytes = file.readAll();
     if (bytes.startsWith(QByteArrayView(kPngSignature, kPngSignatureSize)) && !pngChunksFit(bytes))

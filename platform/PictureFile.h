@@ -11,8 +11,9 @@ namespace platform {
 // claim gigabytes would otherwise cost gigabytes.
 bool pngChunksFit(QByteArrayView png);
 
-// The picture in the file, or a null image when the file is no readable picture, is damaged,
-// or claims more than `maxSide` pixels a side or `maxPixels` in all. Nothing of the claimed
+// The picture in the file, or a null image when the file is no ordinary file (never waiting on
+// a pipe), no readable picture, is damaged, or claims more than `maxSide` pixels a side or
+// `maxPixels` in all. Nothing of the claimed
 // size is allocated before the claim has been checked.
 QImage loadPicture(const QString& path, int maxSide, qint64 maxPixels);
 

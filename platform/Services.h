@@ -4,7 +4,6 @@ namespace platform {
 
 class Clock;
 class ColourDialog;
-class DesktopHelper;
 class MessageBox;
 class Pointer;
 class RandomDraw;
@@ -22,11 +21,5 @@ struct Services
     RandomDraw& random;
     UrlOpener& urls;
 };
-
-// The real desktop's services, alive for the whole run.
-Services desktopServices();
-
-// The real desktop's pointer helper (on Wayland desktops), alive for the whole run.
-DesktopHelper& desktopHelper();
 
 } // namespace platform

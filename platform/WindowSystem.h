@@ -27,6 +27,27 @@ QByteArray platformToForce(const SessionEnvironment& environment);
 // Applies platformToForce to this process; call before the application object exists.
 void selectWindowSystem();
 
+// The one line said when no window system could be started: which display was tried.
+QByteArray noDisplayMessage(const SessionEnvironment& environment);
+
+// While it stands, a window system that can't be started ends the process with status 1 and
+// noDisplayMessage on standard error, instead of Qt's abort with its advice to reinstall. Make
+// one right before the application object and call started() once that stands; Qt's own
+// messages about its platform, held meanwhile, are then passed on.
+class WindowSystemStart
+{
+public:
+    WindowSystemStart();
+    ~WindowSystemStart();
+    WindowSystemStart(const WindowSystemStart&) = delete;
+    WindowSystemStart& operator=(const WindowSystemStart&) = delete;
+
+    void started();
+
+private:
+    bool watching_ = true;
+};
+
 // Brings a top-level window to the front: restored if minimised, raised and activated, even
 // though the request comes from another process and not from the user's own input.
 void bringForward(QWidget& window);

@@ -1,16 +1,27 @@
 #include "settings/Store.h"
 
+#include "platform/Files.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QThread>
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 namespace settings {
 
@@ -185,27 +196,83 @@ int showAgain(const QString& text)
 
 } // namespace convert
 
+namespace {
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+// A writer fills its lock within moments; one that stays empty or unreadable this long is
+// abandoned.
+constexpr unsigned long kLockSettleMs = 100;
+// How long a write waits for a lock that a live process holds, the first time. Writers hold it
+// for milliseconds; a lock held longer isn't released soon, and later writes don't wait.
+constexpr int kLockWaitMs = 1000;
+// A lock file is a process id and two names; anything much bigger is not one.
+constexpr qint64 kMaxLockBytes = 4096;
+
+// QSettings reads a BOM fine but calls the file damaged; a copy without it tells whether the rest
+// parses. When no copy can be made, the keys have been read and the file is taken as it is.
+bool parsesWithoutBom(const QByteArray& bytes)
+{
+    QTemporaryFile copy;
+    if (!copy.open() || copy.write(bytes.sliced(qsizetype(sizeof kBom) - 1)) < 0 || !copy.flush())
+        return true;
+    QSettings settings(copy.fileName(), QSettings::IniFormat);
+    settings.allKeys();
+    return settings.status() != QSettings::FormatError;
+}
+
+} // namespace
+
 struct Store::Private
 {
     using Factory = std::function<std::unique_ptr<QSettings>()>;
 
-    explicit Private(Factory makeSettings) : make(std::move(makeSettings)) { open(); }
+    Private(QString file, Factory makeSettings);
 
+    // The file is first looked at when it is first used: a copy that ends at once because
+    // another copy runs must leave the store as that copy has it.
+    void ensureOpen()
+    {
+        if (!opened) {
+            opened = true;
+            open();
+        }
+    }
     void open();
+    void openFile();
+    void damaged(const QString& why);
     std::unique_ptr<QSettings> newSettings() const;
-    bool setAside(const QString& path);
-    void reportWriteFailure();
+    void takeStoredValues(QSettings& from);
+    QString setAside();
+    void flush();
+    QString lockProblem();
+    void reportWriteFailure(const QString& why = {});
 
-    Factory make;
+    // The store's file; empty when the system keeps the settings elsewhere (the registry).
     QString path;
-    // Null when a damaged file couldn't be moved out of the way: nothing may replace it.
+    Factory make;
+    // For writing; made again after a write fails, since QSettings keeps its first error.
     std::unique_ptr<QSettings> settings;
-    // Values written this run that aren't known to be on disk; they win over what is stored and
-    // go with every later write. (QSettings keeps its first error for good, so after one failure
-    // they stay here.)
-    std::array<std::optional<QString>, kKeys.size()> unsaved;
+    // What the store held at start, and what this run wrote since.
+    std::array<std::optional<QString>, kKeys.size()> stored;
+    std::array<std::optional<QString>, kKeys.size()> current;
+    // Written this run and not yet known to be on disk: they go with every later write.
+    std::array<bool, kKeys.size()> unsaved{};
+    // False when the store couldn't be read at start: then only what the user changes is
+    // written, never the defaults the load puts back, which would replace unseen values.
+    bool readAtStart = true;
+    bool opened = false;
+    std::array<bool, kKeys.size()> changed{};
+    // A damaged file that couldn't be moved out of the way: nothing may replace it.
+    bool keepOff = false;
+    // The lock was held or unusable at the last write; the next one doesn't wait for it.
+    bool lockBlocked = false;
     bool writeFailureReported = false;
 };
+
+Store::Private::Private(QString file, Factory makeSettings)
+    : path(std::move(file)), make(std::move(makeSettings))
+{
+}
 
 std::unique_ptr<QSettings> Store::Private::newSettings() const
 {
@@ -217,94 +284,299 @@ std::unique_ptr<QSettings> Store::Private::newSettings() const
     return created;
 }
 
-// QSettings locks its file while it writes. A program killed between creating the lock and
-// writing its owner into it leaves an empty lock that nobody owns, and every later start would
-// wait half a minute for it to grow stale. A live writer fills its lock at once, so a lock
-// still empty a moment later is abandoned.
-void removeAbandonedLock(const QString& lockPath)
+void Store::Private::takeStoredValues(QSettings& from)
 {
-    const auto isEmptyFile = [&lockPath] {
-        const QFileInfo lock(lockPath);
-        return lock.isFile() && lock.size() == 0;
-    };
-    if (!isEmptyFile())
-        return;
-    QThread::msleep(100);
-    if (isEmptyFile())
-        QFile::remove(lockPath);
+    for (const KeyInfo& k : kKeys) {
+        const QVariant value = from.value(QLatin1String(k.name));
+        if (!value.isValid())
+            continue;
+        // An unquoted text with commas in it reads back as a list; give the text as it stood.
+        stored[index(k.key)] = value.typeId() == QMetaType::QStringList
+                                   ? value.toStringList().join(QStringLiteral(", "))
+                                   : value.toString();
+    }
 }
 
 void Store::Private::open()
 {
-    settings = newSettings();
-    path = settings->fileName();
-    removeAbandonedLock(path + QStringLiteral(".lock"));
-
-    bool damaged = false;
-    const QFileInfo file(path);
-    if (file.isFile()) {
-        QFile in(path);
-        if (in.open(QIODevice::ReadOnly))
-            damaged = !looksLikeStoreText(in.readAll());
+    if (path.isEmpty()) {
+        settings = newSettings();
+        settings->allKeys();
+        if (settings->status() == QSettings::NoError)
+            takeStoredValues(*settings);
+        else
+            readAtStart = false;
+        return;
     }
-    // Sections are parsed lazily; ask for every key so that a syntax error shows in status().
-    settings->allKeys();
-    damaged = damaged || settings->status() == QSettings::FormatError;
+    openFile();
+}
 
-    if (damaged) {
-        settings.reset();
-        const QString bad = path + QStringLiteral(".bad");
-        if (setAside(path)) {
-            qWarning().noquote() << QStringLiteral("Glintrow: the settings file \"%1\" is damaged; "
-                                                   "kept it as \"%2\" and started with the "
-                                                   "default settings.")
-                                        .arg(path, bad);
-            settings = newSettings();
-        } else {
-            qWarning().noquote() << QStringLiteral("Glintrow: the settings file \"%1\" is damaged "
-                                                   "and could not be set aside; the default "
-                                                   "settings are used and changes are not kept.")
-                                        .arg(path);
-            writeFailureReported = true;
-        }
-    } else if (settings->status() == QSettings::AccessError) {
+void Store::Private::openFile()
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        settings = newSettings(); // a first run: nothing to read
+        return;
+    }
+    // Never QSettings on what isn't an ordinary file: it would wait forever on a pipe.
+    QFile file;
+    if (!platform::openRegularFile(path, file)) {
+        readAtStart = false;
         qWarning().noquote() << QStringLiteral("Glintrow: the settings file \"%1\" could not be "
                                                "read; the default settings are used.")
                                     .arg(path);
+        return;
+    }
+    // The program writes a few short lines; a file far bigger is not its settings, and reading
+    // it (and writing it again at every change) would freeze the window.
+    if (file.size() > kMaxStoreBytes) {
+        damaged(QStringLiteral("%1 bytes, far more than settings take").arg(file.size()));
+        return;
+    }
+    const QByteArray bytes = file.read(kMaxStoreBytes + 1);
+    file.close();
+    if (bytes.size() > kMaxStoreBytes) {
+        damaged(QStringLiteral("more than %1 bytes").arg(kMaxStoreBytes));
+        return;
+    }
+    if (!looksLikeStoreText(bytes)) {
+        damaged(QString());
+        return;
+    }
+    const bool bom = bytes.startsWith(kBom);
+    if (bom) {
+        if (!parsesWithoutBom(bytes)) {
+            damaged(QString());
+            return;
+        }
+        // Without the mark QSettings reads it cleanly and can tell a failed write from a good
+        // one. The same text, replaced whole; if that fails, the keys read fine all the same.
+        QSaveFile plain(path);
+        if (plain.open(QIODevice::WriteOnly) &&
+            plain.write(bytes.sliced(qsizetype(sizeof kBom) - 1)) >= 0)
+            plain.commit();
+    }
+    settings = newSettings();
+    // Sections are parsed lazily; ask for every key so that a syntax error shows in status().
+    settings->allKeys();
+    if (!bom && settings->status() == QSettings::FormatError) {
+        settings.reset();
+        damaged(QString());
+        return;
+    }
+    if (settings->status() == QSettings::AccessError) {
+        settings.reset();
+        readAtStart = false;
+        qWarning().noquote() << QStringLiteral("Glintrow: the settings file \"%1\" could not be "
+                                               "read; the default settings are used.")
+                                    .arg(path);
+        return;
+    }
+    takeStoredValues(*settings);
+}
+
+void Store::Private::damaged(const QString& why)
+{
+    const QString what = why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why);
+    const QString kept = setAside();
+    if (kept.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("Glintrow: the settings file \"%1\" is damaged%2 "
+                                               "and could not be set aside; the default "
+                                               "settings are used and changes are not kept.")
+                                    .arg(path, what);
+        keepOff = true;
+        readAtStart = false;
+        writeFailureReported = true;
+        return;
+    }
+    qWarning().noquote() << QStringLiteral("Glintrow: the settings file \"%1\" is damaged%2; "
+                                           "kept it as \"%3\" and started with the default "
+                                           "settings.")
+                                .arg(path, what, kept);
+    settings = newSettings();
+}
+
+// Moves the damaged file to a name of its own, "<store>.<UTC date>-<time>[-n].bad", and keeps the
+// newest few of those. The name of the copy, or empty when it couldn't be moved.
+QString Store::Private::setAside()
+{
+    const QFileInfo store(path);
+    const QDir folder = store.dir();
+    const QString name = store.fileName();
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString kept;
+    // rename() never replaces: a copy from the same second gets a number.
+    for (int n = 1; n <= 100 && kept.isEmpty(); ++n) {
+        const QString candidate =
+            folder.filePath(n == 1 ? QStringLiteral("%1.%2.bad").arg(name, stamp)
+                                   : QStringLiteral("%1.%2-%3.bad").arg(name, stamp).arg(n));
+        if (QFile::rename(path, candidate))
+            kept = candidate;
+        else if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            return {}; // not for want of a free name
+    }
+    if (kept.isEmpty())
+        return {};
+
+    // Oldest first; the single ".bad" of earlier versions counts as the oldest.
+    struct Copy
+    {
+        QString stamp;
+        int number;
+        QString file;
+    };
+    std::vector<Copy> copies;
+    const QRegularExpression pattern(QStringLiteral("^%1\\.(\\d{8}-\\d{6})(?:-(\\d+))?\\.bad$")
+                                         .arg(QRegularExpression::escape(name)));
+    const QStringList names =
+        folder.entryList({name + QStringLiteral(".*bad")}, QDir::Files | QDir::Hidden);
+    for (const QString& file : names) {
+        if (file == name + QStringLiteral(".bad")) {
+            copies.push_back({QString(), 0, file});
+        } else if (const QRegularExpressionMatch match = pattern.match(file); match.hasMatch()) {
+            copies.push_back({match.captured(1),
+                              match.captured(2).isEmpty() ? 1 : match.captured(2).toInt(), file});
+        }
+    }
+    std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
+        return std::tie(a.stamp, a.number) < std::tie(b.stamp, b.number);
+    });
+    for (std::size_t i = 0; i + kKeptDamagedCopies < copies.size(); ++i)
+        QFile::remove(folder.filePath(copies[i].file));
+    return kept;
+}
+
+namespace {
+
+enum class LockState
+{
+    Absent,
+    InTheWay,  // no ordinary file: QLockFile would wait on a pipe, or loop on a folder
+    Abandoned, // empty, cut short or garbage (or being written this very moment)
+    Owned      // names its process
+};
+
+LockState lockState(const QString& lockPath)
+{
+    const QFileInfo lock(lockPath);
+    if (!lock.exists() && !lock.isSymLink())
+        return LockState::Absent;
+    if (lock.isSymLink() || !lock.isFile())
+        return LockState::InTheWay;
+    qint64 pid = 0;
+    if (lock.size() <= kMaxLockBytes && QLockFile(lockPath).getLockInfo(&pid, nullptr, nullptr))
+        return LockState::Owned;
+    return LockState::Abandoned;
+}
+
+} // namespace
+
+// Why the store can't be locked for a write now, or empty when it can. QSettings waits for its
+// lock without end and reads whatever lies at the lock's path (and at the path of the lock it
+// takes to remove a stale one), so both are looked at first, and a lock nobody holds is cleared.
+QString Store::Private::lockProblem()
+{
+    const QString lockPath = path + QStringLiteral(".lock");
+    const std::array<QString, 2> locks{lockPath, lockPath + QStringLiteral(".rmlock")};
+    bool abandoned = false;
+    for (const QString& lock : locks) {
+        const LockState state = lockState(lock);
+        if (state == LockState::InTheWay)
+            return QStringLiteral("\"%1\" is in the way of its lock").arg(lock);
+        abandoned = abandoned || state == LockState::Abandoned;
+    }
+    if (abandoned) {
+        // A writer fills its lock at once; one still without an owner a moment later is nobody's.
+        QThread::msleep(kLockSettleMs);
+        for (const QString& lock : locks) {
+            if (lockState(lock) == LockState::Abandoned && !QFile::remove(lock))
+                return QStringLiteral("its lock \"%1\" can't be cleared").arg(lock);
+        }
+    }
+    if (lockState(lockPath) == LockState::Absent)
+        return {};
+    // Takes over a lock whose process is gone; waits a moment for a live one, the first time.
+    QLockFile probe(lockPath);
+    if (probe.tryLock(lockBlocked ? 0 : kLockWaitMs)) {
+        probe.unlock();
+        return {};
+    }
+    if (probe.error() == QLockFile::PermissionError)
+        return QStringLiteral("its lock \"%1\" can't be taken").arg(lockPath);
+    return QStringLiteral("its lock \"%1\" is held by another program").arg(lockPath);
+}
+
+void Store::Private::flush()
+{
+    if (keepOff) {
+        reportWriteFailure();
+        return;
+    }
+    if (!path.isEmpty()) {
+        const QString problem = lockProblem();
+        lockBlocked = !problem.isEmpty();
+        if (lockBlocked) {
+            reportWriteFailure(problem);
+            return;
+        }
+        if (!settings) {
+            const QFileInfo file(path);
+            if (file.exists() && !file.isFile()) {
+                reportWriteFailure();
+                return;
+            }
+        }
+    }
+    if (!settings)
+        settings = newSettings();
+    for (const KeyInfo& k : kKeys) {
+        if (unsaved[index(k.key)])
+            settings->setValue(QLatin1String(k.name), *current[index(k.key)]);
+    }
+    settings->sync();
+    if (settings->status() == QSettings::NoError) {
+        unsaved.fill(false);
+    } else {
+        reportWriteFailure();
+        settings.reset();
     }
 }
 
-bool Store::Private::setAside(const QString& damagedPath)
-{
-    const QString bad = damagedPath + QStringLiteral(".bad");
-    // A copy set aside by an earlier run makes way for the newer damage.
-    if (QFile::exists(bad) && !QFile::remove(bad))
-        return false;
-    return QFile::rename(damagedPath, bad);
-}
-
-void Store::Private::reportWriteFailure()
+void Store::Private::reportWriteFailure(const QString& why)
 {
     if (writeFailureReported)
         return;
     writeFailureReported = true;
-    qWarning().noquote() << QStringLiteral("Glintrow: the settings could not be saved to \"%1\"; "
-                                           "changes last until the program ends.")
-                                .arg(path);
+    const QString place = path.isEmpty() ? QStringLiteral("the registry") : path;
+    qWarning().noquote() << QStringLiteral("Glintrow: the settings could not be saved to "
+                                           "\"%1\"%2; changes last until the program ends.")
+                                .arg(place, why.isEmpty() ? QString() : QStringLiteral(": ") + why);
 }
 
+namespace {
+
+// QSettings for the store in `file`, or for the system's own store when there is no file.
+std::function<std::unique_ptr<QSettings>()> settingsFor(const QString& file)
+{
+    return [file]() -> std::unique_ptr<QSettings> {
+        if (file.isEmpty())
+            return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                               QLatin1String(kOrganisation),
+                                               QLatin1String(kApplication));
+        return std::make_unique<QSettings>(file, QSettings::IniFormat);
+    };
+}
+
+} // namespace
+
 Store::Store()
-    : d(std::make_unique<Private>([] {
-          return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             QLatin1String(kOrganisation),
-                                             QLatin1String(kApplication));
-      }))
+    : Store(platform::userSettingsFile(QLatin1String(kOrganisation), QLatin1String(kApplication)))
 {
 }
 
 Store::Store(const QString& filePath)
-    : d(std::make_unique<Private>(
-          [filePath] { return std::make_unique<QSettings>(filePath, QSettings::IniFormat); }))
+    : d(std::make_unique<Private>(filePath, settingsFor(filePath)))
 {
 }
 
@@ -312,36 +584,30 @@ Store::~Store() = default;
 
 QString Store::read(Key key) const
 {
-    const KeyInfo& k = info(key);
-    if (const auto& pending = d->unsaved[index(key)])
-        return *pending;
-    if (!d->settings)
-        return QLatin1String(k.defaultText);
-    const QVariant value = d->settings->value(QLatin1String(k.name));
-    if (!value.isValid())
-        return QLatin1String(k.defaultText);
-    // An unquoted text with commas in it reads back as a list; give the text as it stood.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
-    return value.toString();
+    d->ensureOpen();
+    const std::size_t i = index(key);
+    if (d->current[i])
+        return *d->current[i];
+    if (d->stored[i])
+        return *d->stored[i];
+    return QLatin1String(info(key).defaultText);
 }
 
 void Store::write(Key key, const QString& text)
 {
-    d->unsaved[index(key)] = text;
-    if (!d->settings) {
-        d->reportWriteFailure();
-        return;
+    d->ensureOpen();
+    const std::size_t i = index(key);
+    if (!d->readAtStart && !d->changed[i]) {
+        // The load putting back what it read: here, defaults standing in for unseen values.
+        if (text == read(key)) {
+            d->current[i] = text;
+            return;
+        }
+        d->changed[i] = true;
     }
-    for (const KeyInfo& k : kKeys) {
-        if (const auto& pending = d->unsaved[index(k.key)])
-            d->settings->setValue(QLatin1String(k.name), *pending);
-    }
-    d->settings->sync();
-    if (d->settings->status() == QSettings::NoError)
-        d->unsaved.fill(std::nullopt);
-    else
-        d->reportWriteFailure();
+    d->current[i] = text;
+    d->unsaved[i] = true;
+    d->flush();
 }
 
 int Store::width() const

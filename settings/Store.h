@@ -3,6 +3,7 @@
 #include "platform/Colour.h"
 
 #include <QString>
+#include <cstddef>
 #include <memory>
 
 class QSettings;
@@ -19,16 +20,25 @@ enum class Key
     HelperAsked
 };
 
+// A store file bigger than this is damaged: the program writes six short lines, and every
+// change rewrites the whole file.
+inline constexpr qint64 kMaxStoreBytes = 64 * 1024;
+// Damaged store files are kept under names of their own; the oldest goes when there are more.
+inline constexpr std::size_t kKeptDamagedCopies = 5;
+
 // The per-user settings store: organisation "Quillmark", application "Glintrow Software", six
 // keys at the top level, values as plain decimal text. Keys, defaults and bounds live in one
-// table. Every write is on disk before write() returns.
+// table. Every write is on disk before write() returns, or stays in memory for the run (and goes
+// with the next write) when the store can't be written or locked; that is said once on stderr.
+// A damaged file is moved aside, never overwritten.
 class Store
 {
 public:
     // The user's own store ($XDG_CONFIG_HOME/Quillmark/Glintrow Software.conf; the registry
     // under HKEY_CURRENT_USER\Software\Quillmark\Glintrow Software on Windows).
     Store();
-    // A store kept in the given file; tests use this and never touch the user's store.
+    // A store kept in the given file (an empty path: the system's own store); tests use this
+    // and never touch the user's store.
     explicit Store(const QString& filePath);
     ~Store();
     Store(const Store&) = delete;

@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "platform/Clock.h"
+#include "platform/NativeWindow.h"
 #include "platform/PictureFile.h"
 #include "platform/Screen.h"
 #include "platform/Twips.h"
@@ -77,6 +78,7 @@ Splash::Splash(const platform::Services& services, settings::Store& store, QStri
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
+    platform::native::prepareSplash(*this);
     twips_.setWidth(kDesignWidth);
     twips_.setHeight(kDesignHeight);
 
@@ -84,6 +86,8 @@ Splash::Splash(const platform::Services& services, settings::Store& store, QStri
     Check1->setFont(checkFont());
     // Its own palette: a desktop theme may give check boxes a background of their own.
     Check1->setPalette(white);
+    // A button fills with its button colour, which is grey; the box lies on the white strip.
+    Check1->setBackgroundRole(QPalette::Window);
     Check1->setAutoFillBackground(true);
     Check1->setGeometry(platform::twipsToPixels(kCheck1Left, kCheck1Top, kCheck1Width,
                                                 kCheck1Height, services_.screen));

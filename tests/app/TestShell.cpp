@@ -127,6 +127,8 @@ private Q_SLOTS:
     {
         log_.clear();
         ends_.clear();
+        fake_.messages.shown.clear();
+        fake_.messages.whileOpen = nullptr;
         program_ = std::make_unique<QTemporaryDir>();
         runtime_ = std::make_unique<QTemporaryDir>();
         QVERIFY(program_->isValid() && runtime_->isValid());
@@ -242,6 +244,49 @@ private Q_SLOTS:
         // The running copy is asked to bring its window forward.
         QVERIFY(asked.count() == 1 || asked.wait(5000));
         QVERIFY(running.running());
+    }
+
+    // A copy that ends because another runs leaves the store as the running copy has it, even a
+    // store it would take for damaged.
+    void secondCopyLeavesTheStoreAlone()
+    {
+        app::SingleInstance running(runtime_->path());
+        QVERIFY(running.acquire());
+        const QByteArray damaged("[General]\nWidth=\xff\xfe\x01\n");
+        {
+            QFile file(storePath_);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(damaged);
+        }
+        // As at a real start: the store is made before the check for another copy.
+        store_ = std::make_unique<settings::Store>(storePath_);
+        shell_ = makeShell(*window_);
+
+        QVERIFY(!shell_->Form_Load());
+
+        QFile file(storePath_);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), damaged);
+        QCOMPARE(QDir(program_->path()).entryList(QDir::Files), QStringList{"settings.conf"});
+    }
+
+    // The running copy ends while the message is up: ending this one too would leave none.
+    void secondCopyGoesOnWhenTheFirstEndedMeanwhile()
+    {
+        auto running = std::make_unique<app::SingleInstance>(runtime_->path());
+        QVERIFY(running->acquire());
+        fake_.messages.whileOpen = [&running] { running.reset(); };
+
+        QVERIFY(shell_->Form_Load());
+
+        QCOMPARE(fake_.messages.shown.size(), size_t(1));
+        QVERIFY(ends_.isEmpty());
+        QCOMPARE(log_.filter(QStringLiteral("unload line")).size(), 0);
+        QCOMPARE(log_.last(), QStringLiteral("load settings"));
+        QVERIFY(instance_->running());
+        // It is the running copy now: the next one is refused.
+        app::SingleInstance later(runtime_->path());
+        QVERIFY(!later.acquire());
     }
 
     void closingTheWindowEndsTheProgramOnce()

@@ -1,4 +1,5 @@
 #include "app/SingleInstance.h"
+#include "support/Fifo.h"
 
 #include <QCoreApplication>
 #include <QLocalSocket>
@@ -57,12 +58,16 @@ class TestSingleInstance : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { QVERIFY(folder_.isValid()); }
+    void init()
+    {
+        folder_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder_->isValid());
+    }
 
     void laterCopyIsRefusedUntilTheFirstEnds()
     {
-        app::SingleInstance first(folder_.path());
-        app::SingleInstance second(folder_.path());
+        app::SingleInstance first(folder_->path());
+        app::SingleInstance second(folder_->path());
         QVERIFY(first.acquire());
         QVERIFY(!second.acquire());
         QVERIFY(!second.running());
@@ -75,30 +80,30 @@ private Q_SLOTS:
     void longRunningCopyKeepsItsLock()
     {
         Copy first;
-        first.start(folder_.path());
+        first.start(folder_->path());
         QCOMPARE(first.answer(), QStringLiteral("running"));
-        QFile lock(folder_.filePath(QStringLiteral("glintrow.lock")));
+        QFile lock(folder_->filePath(QStringLiteral("glintrow.lock")));
         QVERIFY(lock.open(QIODevice::ReadWrite));
         QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addDays(-1),
                                  QFileDevice::FileModificationTime));
         lock.close();
 
-        app::SingleInstance second(folder_.path());
+        app::SingleInstance second(folder_->path());
         QVERIFY(!second.acquire());
     }
 
     void killedCopyDoesNotBlockTheNext()
     {
         Copy crashed;
-        crashed.start(folder_.path());
+        crashed.start(folder_->path());
         QCOMPARE(crashed.answer(), QStringLiteral("running"));
-        QVERIFY(QFileInfo::exists(folder_.filePath(QStringLiteral("glintrow.lock"))));
+        QVERIFY(QFileInfo::exists(folder_->filePath(QStringLiteral("glintrow.lock"))));
         crashed.killHard();
 
-        app::SingleInstance next(folder_.path());
+        app::SingleInstance next(folder_->path());
         QVERIFY(next.acquire());
         // The socket the killed copy left behind is replaced, so the new copy can be reached.
-        app::SingleInstance later(folder_.path());
+        app::SingleInstance later(folder_->path());
         QSignalSpy asked(&next, &app::SingleInstance::showRequested);
         QVERIFY(later.askRunningCopyToShow());
         QVERIFY(asked.wait(5000));
@@ -108,7 +113,7 @@ private Q_SLOTS:
     {
         std::vector<Copy> copies(8);
         for (Copy& copy : copies)
-            copy.start(folder_.path());
+            copy.start(folder_->path());
         int running = 0, refused = 0;
         for (Copy& copy : copies) {
             const QString answer = copy.answer();
@@ -132,7 +137,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, request);
         QFETCH(int, shows);
-        app::SingleInstance first(folder_.path());
+        app::SingleInstance first(folder_->path());
         QVERIFY(first.acquire());
         QSignalSpy asked(&first, &app::SingleInstance::showRequested);
 
@@ -146,14 +151,118 @@ private Q_SLOTS:
         QCOMPARE(asked.count(), shows);
     }
 
+    // What the lock file holds doesn't matter: only a live copy holds the lock.
+    void leftoverLockFileIsNoCopy_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("\x00\x7f\xff garbage\n", 13);
+        QTest::newRow("a live process's id")
+            << QByteArray("1\nglintrow\n") + QSysInfo::machineHostName().toUtf8() + "\n";
+        QTest::newRow("a lot") << QByteArray(1 << 20, 'x');
+    }
+    void leftoverLockFileIsNoCopy()
+    {
+        QFETCH(QByteArray, content);
+        QFile lock(folder_->filePath(QStringLiteral("glintrow.lock")));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(content);
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                 QFileDevice::FileModificationTime));
+        lock.close();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+
+        app::SingleInstance first(folder_->path());
+        QVERIFY(first.acquire());
+        app::SingleInstance second(folder_->path());
+        QVERIFY(!second.acquire());
+        first.release();
+        QVERIFY(second.acquire());
+    }
+
+    // When no lock can be had at all, a copy starts all the same and says why: refusing would
+    // leave the user with no copy running.
+    void copyStartsWhenNoLockCanBeHad_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("the folder is a file") << "file";
+        QTest::newRow("a folder at the lock") << "folder";
+        QTest::newRow("a pipe at the lock") << "pipe";
+        QTest::newRow("a link at the lock") << "link";
+    }
+    void copyStartsWhenNoLockCanBeHad()
+    {
+        QFETCH(QString, kind);
+        QString folder = folder_->path();
+        const QString lock = folder_->filePath(QStringLiteral("glintrow.lock"));
+        if (kind == QLatin1String("file")) {
+            folder = folder_->filePath(QStringLiteral("runtime"));
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(lock));
+        } else if (kind == QLatin1String("pipe")) {
+            MAKE_FIFO_OR_SKIP(lock);
+        } else {
+            QFile target(folder_->filePath(QStringLiteral("target")));
+            QVERIFY(target.open(QIODevice::WriteOnly));
+            QVERIFY(QFile::link(target.fileName(), lock));
+        }
+        const QRegularExpression said(
+            QStringLiteral("^Glintrow: could not check for another running copy \\(lock file "
+                           ".*glintrow.lock\": .+\\); starting anyway\\.$"));
+        QTest::ignoreMessage(QtWarningMsg, said);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+
+        app::SingleInstance copy(folder);
+        QVERIFY(copy.acquire());
+        QVERIFY(copy.running());
+        // Asked again, it is still the running copy and says nothing more.
+        QVERIFY(copy.acquire());
+    }
+
+    // A folder that takes no new file still holds the lock file from before, and the check
+    // works with it; without one, the copy starts and says why.
+    void readOnlyFolder()
+    {
+        const QString folder = folder_->filePath(QStringLiteral("ro"));
+        QVERIFY(QDir().mkpath(folder));
+        {
+            app::SingleInstance before(folder);
+            QVERIFY(before.acquire());
+        }
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+        });
+        QFile probe(folder + QStringLiteral("/probe"));
+        if (probe.open(QIODevice::WriteOnly))
+            QSKIP("this user writes into read-only folders");
+
+        app::SingleInstance first(folder);
+        QVERIFY(first.acquire());
+        app::SingleInstance second(folder);
+        QVERIFY(!second.acquire());
+        first.release();
+
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner));
+        QVERIFY(QFile::remove(folder + QStringLiteral("/glintrow.lock")));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("starting anyway")));
+        app::SingleInstance alone(folder);
+        QVERIFY(alone.acquire());
+    }
+
     void askingWithoutARunningCopyFails()
     {
-        app::SingleInstance alone(folder_.path());
+        app::SingleInstance alone(folder_->path());
         QVERIFY(!alone.askRunningCopyToShow());
     }
 
 private:
-    QTemporaryDir folder_;
+    std::unique_ptr<QTemporaryDir> folder_;
 };
 
 int main(int argc, char* argv[])

@@ -3,6 +3,7 @@
 #include "settings/Form1.h"
 #include "settings/Store.h"
 #include "support/Fakes.h"
+#include "support/Fifo.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -64,14 +65,24 @@ private Q_SLOTS:
         QTest::newRow("other name") << QStringLiteral("x/o.css");
         QTest::newRow("other case") << QStringLiteral("x/O.CJS");
         QTest::newRow("dangling link") << QStringLiteral("link");
+        // Opening a pipe would wait for a writer for ever.
+        QTest::newRow("pipe") << QStringLiteral("pipe");
+        QTest::newRow("link to a pipe") << QStringLiteral("link to pipe");
     }
     void withoutASkinFileNothingChanges()
     {
         QFETCH(QString, layout);
+        const QString skin = program_->filePath(QStringLiteral("x/o.cjs"));
         if (layout == QLatin1String("link")) {
             QDir(program_->path()).mkpath(QStringLiteral("x"));
-            QVERIFY(QFile::link(program_->filePath(QStringLiteral("gone.cjs")),
-                                program_->filePath(QStringLiteral("x/o.cjs"))));
+            QVERIFY(QFile::link(program_->filePath(QStringLiteral("gone.cjs")), skin));
+        } else if (layout == QLatin1String("pipe")) {
+            QDir(program_->path()).mkpath(QStringLiteral("x"));
+            MAKE_FIFO_OR_SKIP(skin);
+        } else if (layout == QLatin1String("link to pipe")) {
+            QDir(program_->path()).mkpath(QStringLiteral("x"));
+            MAKE_FIFO_OR_SKIP(program_->filePath(QStringLiteral("pipe")));
+            QVERIFY(QFile::link(program_->filePath(QStringLiteral("pipe")), skin));
         } else if (layout.endsWith(QLatin1Char('/'))) {
             QDir(program_->path()).mkpath(layout);
         } else if (!layout.isEmpty()) {
@@ -124,6 +135,70 @@ private Q_SLOTS:
         QVERIFY(form_->styleSheet().isEmpty());
     }
 
+    // A style sheet loads what its url()s name as the window is shown; only ordinary files may
+    // stay, so that no pipe, device or folder is ever opened.
+    // Rows name their places as FILE (a picture), PIPE, LINK (to the pipe) and DIR (the folder).
+    void urlsNamingNoOrdinaryFileAreDropped_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("expected");
+        const auto rule = [](const char* value) {
+            return QStringLiteral("QWidget { background-image: %1; }").arg(QLatin1String(value));
+        };
+        const QString emptied = rule("none");
+        QTest::newRow("ordinary file") << rule("url(FILE)") << rule("url(FILE)");
+        QTest::newRow("quoted file") << rule("url(\"FILE\")") << rule("url(\"FILE\")");
+        QTest::newRow("resource") << rule("url(:/icons/glintrow-32.png)")
+                                  << rule("url(:/icons/glintrow-32.png)");
+        QTest::newRow("nothing") << rule("url()") << rule("url()");
+        QTest::newRow("pipe") << rule("url(PIPE)") << emptied;
+        QTest::newRow("quoted pipe") << rule("url( 'PIPE' )") << emptied;
+        QTest::newRow("link to a pipe") << rule("url(LINK)") << emptied;
+        QTest::newRow("upper case") << rule("URL(PIPE)") << emptied;
+        QTest::newRow("folder") << rule("url(DIR)") << emptied;
+        QTest::newRow("missing") << rule("url(DIR/gone.png)") << emptied;
+        QTest::newRow("device") << rule("url(/dev/zero)") << emptied;
+        QTest::newRow("escaped") << rule("url(FILE\\.png)") << emptied;
+        QTest::newRow("two, one bad")
+            << QStringLiteral("QLabel { image: url(FILE) } QWidget { border-image: url(PIPE) 4 4 }")
+            << QStringLiteral("QLabel { image: url(FILE) } QWidget { border-image: none 4 4 }");
+        QTest::newRow("in a comment")
+            << QStringLiteral("/* url(PIPE) */") << QStringLiteral("/* none */");
+        QTest::newRow("never closed") << QStringLiteral("QWidget { image: url(PIPE")
+                                      << QStringLiteral("QWidget { image: none");
+        QTest::newRow("quote never closed") << QStringLiteral("QWidget { image: url(\"PIPE) }")
+                                            << QStringLiteral("QWidget { image: none");
+    }
+    void urlsNamingNoOrdinaryFileAreDropped()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, expected);
+        makePictureAndPipe();
+        const auto place = [this](QString text) {
+            return text
+                .replace(QLatin1String("FILE"), program_->filePath(QStringLiteral("picture")))
+                .replace(QLatin1String("PIPE"), program_->filePath(QStringLiteral("pipe")))
+                .replace(QLatin1String("LINK"), program_->filePath(QStringLiteral("link")))
+                .replace(QLatin1String("DIR"), program_->path());
+        };
+        QCOMPARE(app::withSafeUrls(place(sheet)), place(expected));
+    }
+
+    // The window comes up with its skin although the sheet names a pipe.
+    void skinNamingAPipeIsApplied()
+    {
+        makePictureAndPipe();
+        const QString sheet =
+            QStringLiteral("QPushButton { background-color: #204060; image: url(%1); }")
+                .arg(program_->filePath(QStringLiteral("link")));
+        write(QStringLiteral("x/o.cjs"), sheet.toUtf8());
+        app::ApplySkin(*form_, program_->path());
+        QCOMPARE(form_->styleSheet(),
+                 QStringLiteral("QPushButton { background-color: #204060; image: none; }"));
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    }
+
     // The sample shipped with the program gives the push buttons its own colour.
     void sampleSkinColoursThePushButtons()
     {
@@ -140,6 +215,16 @@ private Q_SLOTS:
     }
 
 private:
+    void makePictureAndPipe()
+    {
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(program_->filePath(QStringLiteral("picture")), "PNG"));
+        MAKE_FIFO_OR_SKIP(program_->filePath(QStringLiteral("pipe")));
+        QVERIFY(QFile::link(program_->filePath(QStringLiteral("pipe")),
+                            program_->filePath(QStringLiteral("link"))));
+    }
+
     void write(const QString& relative, const QByteArray& content)
     {
         const QString path = program_->filePath(relative);

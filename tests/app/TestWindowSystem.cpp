@@ -42,6 +42,41 @@ private Q_SLOTS:
         QFETCH(QByteArray, forced);
         QCOMPARE(platform::platformToForce({qpa, session, wayland, display}), forced);
     }
+
+    void noDisplayNamesWhatWasTried_data()
+    {
+        QTest::addColumn<QByteArray>("qpa");
+        QTest::addColumn<QByteArray>("session");
+        QTest::addColumn<QByteArray>("wayland");
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QByteArray>("named");
+        QTest::newRow("dead X display") << QByteArray("xcb") << QByteArray() << QByteArray()
+                                        << QByteArray(":99") << QByteArray(R"(X display ":99")");
+        QTest::newRow("no DISPLAY") << QByteArray() << QByteArray() << QByteArray() << QByteArray()
+                                    << QByteArray("X display: DISPLAY is not set");
+        QTest::newRow("Wayland session without XWayland")
+            << QByteArray() << QByteArray("wayland") << QByteArray("wayland-3") << QByteArray()
+            << QByteArray(R"(Wayland display "wayland-3", X display: DISPLAY is not set)");
+        QTest::newRow("Wayland chosen, no name")
+            << QByteArray("wayland") << QByteArray() << QByteArray() << QByteArray(":0")
+            << QByteArray(R"(Wayland display "wayland-0")");
+        QTest::newRow("a list with options, named once")
+            << QByteArray("wayland-egl;xcb:nograb; xcb") << QByteArray() << QByteArray("w")
+            << QByteArray(":1") << QByteArray(R"(Wayland display "w", X display ":1")");
+        QTest::newRow("unknown window system")
+            << QByteArray("bogus") << QByteArray() << QByteArray() << QByteArray(":0")
+            << QByteArray(R"(window system "bogus")");
+    }
+    void noDisplayNamesWhatWasTried()
+    {
+        QFETCH(QByteArray, qpa);
+        QFETCH(QByteArray, session);
+        QFETCH(QByteArray, wayland);
+        QFETCH(QByteArray, display);
+        QFETCH(QByteArray, named);
+        QCOMPARE(platform::noDisplayMessage({qpa, session, wayland, display}),
+                 "Glintrow: no display could be opened (" + named + ").");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWindowSystem)

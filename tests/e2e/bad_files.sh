@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end check with damaged and hostile files beside the program: splash pictures that are
 # empty, cut short, claim 60000 x 60000 pixels or are no picture at all; pointer files with the
-# hotspot outside the image, cut short or empty; skins of random bytes and of 10 MB. With each
+# hotspot outside the image, cut short or empty; skins of random bytes and of 10 MB; links to a
+# pipe or to standard input (a silent pipe here) and a skin that names a pipe. With each
 # in place the program must come up within 5 s (plus the splash hold where a cut picture may
 # still show), show its settings window and switch the line on.
 #   bad_files.sh path/to/glintrow HOLD_SECONDS [CASES]
@@ -92,7 +93,7 @@ run_case() {
     cp "$built" "$program/glintrow"
 
     started_at=$(now_ms)
-    PATH=$work/bin:$PATH "$program/glintrow" >"$log" 2>&1 &
+    PATH=$work/bin:$PATH "$program/glintrow" <&"$silent" >"$log" 2>&1 &
     app=$!
     started+=("$app")
     # Waited for well past the limit, so that a slow start shows how slow it is.
@@ -123,6 +124,9 @@ run_case() {
 }
 
 start_desktop
+# Standard input: a pipe that stays open and silent, as a launcher may leave it.
+mkfifo "$work/silent"
+exec {silent}<>"$work/silent"
 made() { make_bad_files "$work/cases" >"$work/cases.txt"; }
 require "the corpus is made" made
 # Sound files of each kind, so that a check which never sees what it looks for shows up here.

@@ -1,10 +1,10 @@
 # Makes damaged and hostile versions of the optional files that lie beside the program: splash
-# pictures, the pointer file and the skin. Generated rather than kept, so the repository holds
+# pictures, the pointer file and the skin, including links to a pipe that would block a reader. Generated rather than kept, so the repository holds
 # no binaries; everything but the random bytes is the same on every run.
 #   source bad_files_corpus.sh; make_bad_files FOLDER
 # leaves one folder per case in FOLDER, laid out as beside the executable (Splash/, HAND-M.CUR,
 # x/o.cjs), and lists the case names on standard output.
-# Needs bash, coreutils (basenc, head, dd) and ImageMagick's convert.
+# Needs bash, coreutils (basenc, head, dd, mkfifo, ln) and ImageMagick's convert.
 
 # shellcheck shell=bash
 
@@ -195,6 +195,21 @@ make_bad_files() {
     mkdir "$dir/x"
     yes 'QWidget { background: #d4d0c8; color: #000000; }' | head -c $((10 * 1024 * 1024)) \
         >"$dir/x/o.cjs"
+
+    # Links to a pipe nobody writes to and to standard input (a silent pipe in the test), and a
+    # skin whose url()s name the pipe: opening any of them the ordinary way waits for ever.
+    new_case skin-link-to-pipe
+    mkdir "$dir/x" && mkfifo "$dir/pipe" && ln -s ../pipe "$dir/x/o.cjs"
+    new_case skin-link-to-stdin
+    mkdir "$dir/x" && ln -s /dev/stdin "$dir/x/o.cjs"
+    new_case skin-url-names-a-pipe
+    mkdir "$dir/x" && mkfifo "$dir/pipe"
+    printf 'QWidget { background-image: url(%s); }\nQPushButton { image: url("%s"); }\n' \
+        "$dir/pipe" "$dir/pipe" >"$dir/x/o.cjs"
+    new_case cursor-link-to-pipe
+    mkfifo "$dir/pipe" && ln -s pipe "$dir/HAND-M.CUR"
+    new_case splash-link-to-pipe
+    mkdir "$dir/Splash" && mkfifo "$dir/pipe" && ln -s ../pipe "$dir/Splash/a.png"
 
     # All three kinds at once.
     new_case all-at-once

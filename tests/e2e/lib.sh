@@ -171,6 +171,71 @@ above() {
     }
 }
 
+# toplevel WINDOW: the child of the root window that holds WINDOW: its frame when the window
+# manager has framed it, else the window itself.
+toplevel() {
+    local id=$1 parent
+    while :; do
+        parent=$(xwininfo -id "$id" -tree 2>/dev/null | awk '/Parent window id:/ { print $4, $5 }')
+        [[ -n $parent ]] || return 1
+        [[ $parent == *"(the"* ]] && break
+        id=${parent%% *}
+    done
+    printf '%d\n' "$id"
+}
+
+# stacked_above LOWER UPPER: UPPER lies above LOWER in the X server's stacking order, which
+# holds the windows that bypass the window manager as well as the managed ones.
+stacked_above() {
+    local lower upper order id i=0 lower_at=-1 upper_at=-1
+    lower=$(toplevel "$1") && upper=$(toplevel "$2") || return 1
+    # xwininfo lists the root's children top first.
+    order=$(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }')
+    for id in $order; do
+        (($(printf '%d' "$id") == lower)) && lower_at=$i
+        (($(printf '%d' "$id") == upper)) && upper_at=$i
+        i=$((i + 1))
+    done
+    ((upper_at >= 0 && lower_at > upper_at)) || {
+        echo "stacking (top first): $(echo "$order" | tr "\n" " " | cut -c 1-200)"
+        return 1
+    }
+}
+
+# topmost WINDOW: no window that is shown on screen lies above it.
+topmost() {
+    local top id
+    top=$(toplevel "$1") || return 1
+    for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }'); do
+        (($(printf '%d' "$id") == top)) && return 0
+        xwininfo -id "$id" | grep -q 'Map State: IsViewable' && {
+            echo "shown above it: $(xwininfo -id "$id" | grep 'Window id')"
+            return 1
+        }
+    done
+    echo "not among the root's children"
+    return 1
+}
+
+# Window managers, taskbars and pagers list the windows they show in _NET_CLIENT_LIST.
+in_client_list() {
+    local list id
+    list=$(xprop -root _NET_CLIENT_LIST) || return 1
+    list=${list#*# }
+    for id in ${list//,/ }; do
+        (($(printf '%d' "$id") == $1)) && return 0
+    done
+    echo "client list: $list"
+    return 1
+}
+not_in_client_list() {
+    ! in_client_list "$1" >/dev/null || {
+        echo "listed in _NET_CLIENT_LIST"
+        return 1
+    }
+}
+bypasses_window_manager() { xwininfo -id "$1" | grep -q 'Override Redirect State: yes'; }
+
 alive() { kill -0 "$1" 2>/dev/null; }
 has_line() { [[ -s $1 && $(tail -c 1 "$1" | od -An -c) == *'\n'* ]]; }
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
@@ -201,28 +266,32 @@ set_time_limit() {
 
 # ---- a private desktop -----------------------------------------------------------------------
 
-# start_desktop: Xvfb and openbox on a free display, with private XDG folders.
+# start_desktop: Xvfb and openbox on a free display, with private XDG folders; their pids in
+# `xvfb` and `wm`. Again after the display has gone, a new one.
 start_desktop() {
-    mkdir -m 700 "$work/config" "$work/runtime" "$work/cache"
+    mkdir -p "$work/config" "$work/runtime" "$work/cache"
+    chmod 700 "$work/config" "$work/runtime" "$work/cache"
     export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/cache
     export LC_ALL=C QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
 
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
         3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    started+=($!)
+    xvfb=$!
+    started+=("$xvfb")
     require "Xvfb is up" wait_for 10 has_line "$work/display"
     DISPLAY=:$(head -n 1 "$work/display")
     export DISPLAY
     echo "display $DISPLAY"
 
     openbox >"$work/openbox.log" 2>&1 &
-    started+=($!)
+    wm=$!
+    started+=("$wm")
     require "openbox manages the display" wait_for 10 wm_running
 
     # One start in a hundred opens the home page; a browser taking the focus would upset the
     # checks.
-    mkdir "$work/bin"
+    mkdir -p "$work/bin"
     printf '#!/bin/sh\necho "$@" >>"%s/urls.log"\n' "$work" >"$work/bin/xdg-open"
     chmod +x "$work/bin/xdg-open"
 }

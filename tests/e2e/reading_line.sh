@@ -54,13 +54,16 @@ require "line window \"Form1\" appears" wait_for 5 window_shown Form1
 bar=$(find_window Form1)
 
 check "line is ${BAR_WIDTH}x${BAR_HEIGHT} px" wait_for 3 size_is "$bar" $BAR_WIDTH $BAR_HEIGHT
-check "line state has _NET_WM_STATE_ABOVE" wait_for 3 wm_state_has "$bar" _NET_WM_STATE_ABOVE
+# The line bypasses the window manager, which would keep it partly on screen: it is in no
+# window list, so in no taskbar, and the X server's stacking order tells what lies above it.
+check "line bypasses the window manager" bypasses_window_manager "$bar"
+check "line is in no taskbar (not in _NET_CLIENT_LIST)" not_in_client_list "$bar"
 check "line state has _NET_WM_STATE_SKIP_TASKBAR" wm_state_has "$bar" _NET_WM_STATE_SKIP_TASKBAR
+check "line is above every window" wait_for 3 topmost "$bar"
 check "settings window kept the focus after the start" active_is "$settings"
 
 # Left: the pointer sits just outside the bar's top-left corner. The last points let the bar
-# run past a screen edge; openbox keeps a tenth of any window on screen, so they stay within
-# that.
+# run past a screen edge.
 for point in "100 100" "640 40" "5 900" "900 1000"; do
     read -r x y <<<"$point"
     check "Left: line follows the pointer to ($x,$y)" bar_follows 1 1 "$x" "$y"
@@ -92,7 +95,7 @@ if check "ordinary window appears" wait_for 10 window_shown glintrow-e2e-cover; 
     xdotool windowactivate "$cover" 2>/dev/null
     check "ordinary window is active" wait_for 5 active_is "$cover"
     check "ordinary window is raised above the settings window" wait_for 5 above "$settings" "$cover"
-    check "line stays above the active window in the stacking order" above "$cover" "$bar"
+    check "line stays above the active window in the stacking order" wait_for 3 stacked_above "$cover" "$bar"
     check "line is visible over the active window" only_colour "(0,0,255)" 150 121 200 $BAR_HEIGHT
     check "the active window shows just below the line" lacks_colour "(0,0,255)" 150 125 200 10
 fi

@@ -79,9 +79,11 @@ check "Width=1001 is still there after kill -9" store_has "Width=1001"
 head -c 4096 /dev/urandom >"$store"
 cp "$store" "$work/damaged"
 run_with_store
-check "the damaged store's copy is kept beside it" cmp -s "$work/damaged" "$store.bad"
+# The one copy, named "<store>.<date>-<time>.bad".
+damaged_copy() { compgen -G "$store.*.bad"; }
+check "the damaged store's copy is kept beside it" cmp -s "$work/damaged" "$(damaged_copy)"
 check "the store holds the defaults again" store_has "Width=1000"
-check "the program said so on standard error" grep -q "$(basename "$store").bad" "$work/glintrow.log"
+check "the program said so on standard error" grep -qF "$(damaged_copy)" "$work/glintrow.log"
 require "click \"Start Using Glintrow\"" click_client "$settings" "${START_BUTTON[@]}"
 require "line appears" wait_for 5 window_shown Form1
 bar=$(find_window Form1)

@@ -268,12 +268,62 @@ rm -r "$program/x"
 # ---- the splash --------------------------------------------------------------------------------
 
 mkdir "$program/Splash"
-convert -size 300x200 xc:'#2a7f62' "$program/Splash/picture.png"
 hold_ms=$(awk -v s="$hold" 'BEGIN { printf "%d", s * 1000 }')
-readonly SPLASH_AT=($(((SCREEN[0] - SPLASH_SIZE[0]) / 2)) $(((SCREEN[1] - SPLASH_SIZE[1]) / 2)))
 # any_shown TITLE: some window with this title is on screen. Cheap, to catch the splash early:
 # until the hold ends no other window has its title.
 any_shown() { [[ -n $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) ]]; }
+
+# Pictures larger than the screen: 1600 x 1200, and 1600 x 800 with the strip on the screen.
+# The window stands centred, overhanging the screen, from the moment it shows to its hiding, at
+# every start; the check box lies on the white strip in white.
+# watch_splash W H: until the settings window shows, the places where a W x H window titled
+# like the program was seen shown (one line each, "X Y"); the colours of the check box's
+# right-hand part go to $work/strip when they could be read during the hold.
+watch_splash() {
+    local id x y w h seen
+    rm -f "$work/strip"
+    while [[ -z $(settings_windows) ]]; do
+        for id in $(shown_windows "Glintrow Software" "$1" "$2"); do
+            read -r x y w h < <(window_geometry "$id") || continue
+            echo "$x $y"
+            [[ ! -e $work/strip && $2 -lt ${SCREEN[1]} ]] || continue
+            # Columns 230 to 288 and rows 794 to 818 of the window: clear of the box's caption.
+            seen=$(colours $((x + 230)) $((y + 794)) 59 25 | tr '\n' ' ')
+            [[ -n $(shown_windows "Glintrow Software" "$1" "$2") ]] && echo "$seen" >"$work/strip"
+        done
+        (($(now_ms) < give_up)) || break
+    done
+}
+same() {
+    [[ $1 == "$2" ]] || {
+        echo "found: $1"
+        return 1
+    }
+}
+strips_read=0
+for size in 1600x1200 1600x800 1600x1200 1600x800 1600x1200 1600x800; do
+    rm -f "$program/Splash/"*
+    convert -size "$size" xc:'#2a7f62' "$program/Splash/large.png"
+    w=${size%x*} h=$((${size#*x} + 20))
+    want="$(((SCREEN[0] - w) / 2)) $(((SCREEN[1] - h) / 2))"
+    start_copy "large-splash-$size"
+    give_up=$(($(now_ms) + 20000))
+    if check "$size splash appears" wait_for 15 any_shown "Glintrow Software"; then
+        places=$(watch_splash "$w" "$h" | sort -u | tr '\n' ',')
+        check "$size splash stood centred at ($want) while shown" same "$places" "$want,"
+        if [[ -e $work/strip ]]; then
+            check "$size splash: its check box is white" same "$(cat "$work/strip")" "(255,255,255) "
+            strips_read=$((strips_read + 1))
+        fi
+        check "$size splash: the settings window follows" wait_for 15 one_shown "Glintrow Software" "${SETTINGS_SIZE[@]}"
+    fi
+    stop_all
+done
+((strips_read > 0)) || echo "note: the strip of the splash could not be read within a hold"
+rm -f "$program/Splash/"*
+
+convert -size 300x200 xc:'#2a7f62' "$program/Splash/picture.png"
+readonly SPLASH_AT=($(((SCREEN[0] - SPLASH_SIZE[0]) / 2)) $(((SCREEN[1] - SPLASH_SIZE[1]) / 2)))
 # A development build holds the splash 0.4 s, which a busy machine may let pass before the
 # click lands; the tick is tried on up to five starts. The click goes where the centred splash
 # puts the box, without reading the window first.

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# The settings store under kill -9: the program is killed at random moments while "Width"
-# changes (Right or Left in the width slider writes the store at once), or while it starts. After
-# every kill the store must still parse, hold a value at least as new as the last write known to
-# be on disk, and the next start must take that value without reporting a damaged store.
+# The settings store and the single-instance lock under faults. First, hostile things where the
+# program keeps its state: garbage, a folder or a pipe where its locks go, a read-only or full
+# runtime folder, a store with a byte-order mark, one of 100 MB, one unreadable at start, and a
+# running copy killed while a later one shows its "already running" message. Each must start
+# within seconds and keep what the user had. Then the program is killed at random moments while
+# "Width" changes (Right or Left in the width slider writes the store at once), or while it
+# starts. After every kill the store must still parse, hold a value at least as new as the last
+# write known to be on disk, and the next start must take that value without reporting a
+# damaged store.
 #   store_faults.sh path/to/glintrow [ROUNDS [SEED]]
 # ROUNDS defaults to 100; SEED (printed) repeats a run's choices, not its timing.
 # Prints one line per check and a summary; exits non-zero when any check fails.
@@ -24,7 +29,7 @@ readonly KNOWN_KEYS="Width|Height|Mouse%20Position|Color|ShowAgain"
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-set_time_limit $((60 + rounds * 8))
+set_time_limit $((240 + rounds * 8))
 
 RANDOM=$seed
 echo "seed $seed"
@@ -65,12 +70,13 @@ width_between() {
         return 1
     fi
 }
+damaged_copies() { compgen -G "$store.*.bad"; }
 no_damage_reported() {
-    [[ ! -e "$store.bad" ]] || {
-        echo "$(basename "$store").bad was left"
+    [[ -z $(damaged_copies) ]] || {
+        echo "$(damaged_copies | head -n 1) was left"
         return 1
     }
-    ! grep -F "$(basename "$store").bad" "$work/round.log" || return 1
+    ! grep -F "is damaged" "$work/round.log" || return 1
 }
 
 dead() { ! alive "$1"; }
@@ -78,8 +84,11 @@ kill_program() {
     kill -KILL "$app" 2>/dev/null
     wait "$app" 2>/dev/null
 }
+# The settings window of the copy started last (not of another one still running) is active.
 settings_active() {
-    settings=$(find_window "Glintrow Software") && [[ -n $settings ]] && active_is "$settings"
+    settings=$(xdotool search --all --onlyvisible --pid "$app" --name "^Glintrow Software\$" \
+        2>/dev/null | head -n 1)
+    [[ -n $settings ]] && active_is "$settings"
 }
 
 # Shown when a start goes wrong: what is on the screen and what the program said.
@@ -110,6 +119,170 @@ press() {
     for ((i = 0; i < $2; i++)); do keys+=("$1"); done
     xdotool key --delay "$3" "${keys[@]}"
 }
+
+# ---- hostile things where the program keeps its state ---------------------------------------
+
+lock=$XDG_RUNTIME_DIR/glintrow.lock
+store_lock="$store.lock"
+mkdir -p "$store_dir"
+
+# start_program [COMMAND...]: the program, or COMMAND with the program as its last argument.
+start_program() {
+    : >"$work/round.log"
+    started_at=$(now_ms)
+    PATH=$work/bin:$PATH "$@" "$glintrow" >"$work/round.log" 2>&1 &
+    app=$!
+    started+=("$app")
+}
+stop_program() {
+    kill "$app" 2>/dev/null
+    wait_for 5 dead "$app" || kill_program
+    wait "$app" 2>/dev/null
+}
+# comes_up WHAT: the settings window is active within 15 s (a hang or a half-minute wait
+# fails); reports the time it took.
+comes_up() {
+    if check "$1: the settings window comes up" wait_for 15 settings_active; then
+        echo "FIGURE: $1: settings window after $(($(now_ms) - started_at)) ms"
+        return 0
+    fi
+    diagnose
+    return 1
+}
+said_once() {
+    local n
+    n=$(grep -c -- "$1" "$work/round.log")
+    ((n == 1)) || {
+        echo "said $n times: $1"
+        return 1
+    }
+}
+store_has() { grep -qx -- "$1" "$store" || { cat "$store"; return 1; }; }
+message_box() { find_window "Error!"; }
+box_shown() { [[ -n $(message_box) ]]; }
+confirm() { timeout 5 xdotool windowactivate --sync "$1" key --clearmodifiers Return; }
+
+# A lock file left empty or full of garbage is nobody's lock.
+for content in empty garbage; do
+    rm -f "$lock"
+    if [[ $content == empty ]]; then : >"$lock"; else head -c 300 /dev/urandom >"$lock"; fi
+    touch -d '2 hours ago' "$lock"
+    start_program
+    comes_up "$content glintrow.lock"
+    stop_program
+done
+rm -f "$lock"
+
+# A running copy killed while a later one shows "already running": after OK the later one goes
+# on, and is then the one copy.
+start_program
+first=$app
+comes_up "first copy"
+start_program
+second=$app
+check "second copy: \"Error!\" is shown" wait_for 15 box_shown
+kill -KILL "$first"
+wait "$first" 2>/dev/null
+check "second copy: OK after the first was killed" confirm "$(message_box)"
+comes_up "second copy, the first gone"
+check "second copy: still runs" alive "$second"
+start_program
+check "third copy: \"Error!\" is shown" wait_for 15 box_shown
+check "third copy: OK" confirm "$(message_box)"
+check "third copy: ends after OK" wait_for 10 dead "$app"
+check "second copy: still runs after the third" alive "$second"
+for app in "$app" "$second" "$first"; do stop_program; done
+
+# A runtime folder the lock can't be made in: the program starts and says why, in one line.
+# (Needs a private mount namespace, as root.)
+if unshare -m sh -c "mount -t tmpfs -o ro tmpfs '$work/cache'" 2>/dev/null; then
+    for kind in read-only full; do
+        case $kind in
+        read-only) options=ro,mode=700 ;;
+        full) options=nr_inodes=1,mode=700 ;;
+        esac
+        # shellcheck disable=SC2016 # expanded by the inner shell
+        start_program unshare -m sh -c 'mount -t tmpfs -o "$1" tmpfs "$XDG_RUNTIME_DIR" && exec "$2"' \
+            sh "$options"
+        comes_up "$kind runtime folder" &&
+            check "$kind runtime folder: said why, once" said_once "could not check for another running copy"
+        stop_program
+    done
+else
+    echo "SKIP: read-only and full runtime folder (no private mount namespace here)"
+fi
+
+# Whatever lies at the store's lock: the window comes up at once; a lock nobody holds is cleared,
+# anything else keeps the settings in memory, said once, and they are saved once it is gone.
+printf '[General]\nWidth=600\nHeight=7\n' >"$store"
+for kind in garbage folder pipe; do
+    rm -rf "$store_lock"
+    case $kind in
+    garbage) printf '\177garbage' >"$store_lock" ;;
+    folder) mkdir -p "$store_lock/inside" ;;
+    pipe) mkfifo "$store_lock" ;;
+    esac
+    start_program
+    if ! comes_up "$kind at the store's lock"; then
+        stop_program
+        continue
+    fi
+    press Right 3 50
+    if [[ $kind == garbage ]]; then
+        check "$kind at the store's lock: cleared and written" wait_for 3 store_has "Width=603"
+    else
+        sleep 0.5
+        check "$kind at the store's lock: nothing written" store_has "Width=600"
+        check "$kind at the store's lock: said once" said_once "could not be saved"
+        rm -rf "$store_lock"
+        press Right 1 0
+        check "$kind at the store's lock: saved once it is gone" wait_for 3 store_has "Width=604"
+    fi
+    stop_program
+    printf '[General]\nWidth=600\nHeight=7\n' >"$store"
+done
+rm -rf "$store_lock"
+
+# A byte-order mark, as editors write it, is no damage.
+printf '\xEF\xBB\xBF[General]\nWidth=600\nHeight=7\n' >"$store"
+start_program
+if comes_up "store with a byte-order mark"; then
+    check "store with a byte-order mark: Width=600 kept" wait_for 3 store_has "Width=600"
+    check "store with a byte-order mark: Height=7 kept" store_has "Height=7"
+    check "store with a byte-order mark: no damage" no_damage_reported
+fi
+stop_program
+
+# 100 MB: no settings file is that big; set aside at once, and changes stay quick.
+{
+    printf '[General]\nWidth=600\n'
+    yes 'key=1' | head -c $((100 * 1024 * 1024))
+} >"$store"
+start_program
+if comes_up "100 MB store"; then
+    check "100 MB store: set aside whole" test "$(stat -c %s "$(damaged_copies)")" -gt $((100 * 1024 * 1024))
+    press Right 1 0
+    check "100 MB store: a change is written at once" wait_for 3 store_has "Width=1001"
+fi
+stop_program
+rm -f "$store".*.bad
+
+# Unreadable at start, readable later: a change writes what the user changed, not the defaults
+# over values nobody saw.
+rm -f "$store"
+mkdir "$store"
+start_program
+if comes_up "store unreadable at start"; then
+    rmdir "$store"
+    printf '[General]\nWidth=600\nHeight=7\n' >"$store"
+    press Right 1 0
+    check "store readable later: the change is written" wait_for 3 store_has "Width=1001"
+    check "store readable later: Height=7 kept" store_has "Height=7"
+fi
+stop_program
+rm -rf "$store" "$store_lock"
+
+# ---- kill -9 -----------------------------------------------------------------------------------
 
 # Values as the last round left them: what the next start must find.
 expected=""

@@ -161,6 +161,15 @@ private Q_SLOTS:
         QCOMPARE(seen.shown.pixelColor(0, 205), lineColour);   // left line
         QCOMPARE(seen.shown.pixelColor(295, 219), lineColour); // bottom line
         QCOMPARE(seen.shown.pixelColor(295, 205), QColor(Qt::white));
+        // The check box lies on the strip in white, over the picture's lowest rows too; only
+        // its box and caption, at its left, are drawn on it.
+        for (int y = 194; y < 219; ++y)
+            for (int x = 230; x < 289; ++x)
+                QVERIFY2(seen.shown.pixelColor(x, y) == QColor(Qt::white),
+                         qPrintable(QStringLiteral("(%1,%2) is %3")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(seen.shown.pixelColor(x, y).name())));
 
         // Hidden after the hold, not destroyed.
         QVERIFY(splash_->isHidden());

@@ -1,0 +1,85 @@
+#include "platform/CursorFile.h"
+#include "platform/Files.h"
+#include "platform/PictureFile.h"
+#include "support/Fifo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Files beside the program are opened for reading only when they are ordinary files, and never
+// in a way that waits: a pipe nobody writes to would hold up the start for good.
+class TestFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        QFile file(path("file"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("contents");
+    }
+
+    void opensOrdinaryFilesOnly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("file") << "file" << true;
+        QTest::newRow("link to a file") << "link-to-file" << true;
+        QTest::newRow("missing") << "missing" << false;
+        QTest::newRow("empty path") << "" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("dangling link") << "dangling" << false;
+        QTest::newRow("pipe") << "pipe" << false;
+        QTest::newRow("link to a pipe") << "link-to-pipe" << false;
+        QTest::newRow("device") << "/dev/zero" << false;
+    }
+    void opensOrdinaryFilesOnly()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, opens);
+        makeAll();
+        const QString target =
+            name.startsWith(QLatin1Char('/')) || name.isEmpty() ? name : path(name);
+        if (name.startsWith(QLatin1Char('/')) && !QFile::exists(name))
+            QSKIP("no such device here");
+
+        QFile file;
+        QCOMPARE(platform::openRegularFile(target, file), opens);
+        QCOMPARE(file.isOpen(), opens);
+        if (opens) {
+            QCOMPARE(file.size(), qint64(8));
+            QCOMPARE(file.readAll(), QByteArray("contents"));
+        }
+    }
+
+    // The pointer file and the pictures go through the same door.
+    void readersRefuseALinkToAPipe()
+    {
+        makeAll();
+        QVERIFY(!platform::loadCursorFile(path("link-to-pipe")));
+        QVERIFY(platform::loadPicture(path("link-to-pipe"), 100, 10000).isNull());
+    }
+
+private:
+    QString path(const char* name) const { return dir_->filePath(QLatin1String(name)); }
+    QString path(const QString& name) const { return dir_->filePath(name); }
+
+    void makeAll()
+    {
+        MAKE_FIFO_OR_SKIP(path("pipe"));
+        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("folder")));
+        QVERIFY(QFile::link(path("file"), path("link-to-file")));
+        QVERIFY(QFile::link(path("pipe"), path("link-to-pipe")));
+        QVERIFY(QFile::link(path("gone"), path("dangling")));
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+QTEST_GUILESS_MAIN(TestFiles)
+#include "TestFiles.moc"
