@@ -75,16 +75,71 @@ question_window() {
 }
 question_shown() { [[ -n $(question_window) ]]; }
 
-# A click at a point of a window's client area: the compositor's pointer goes there, then
-# XWayland clicks where it now is.
+# A click at a point of a window's client area, as the user's: the compositor's pointer goes
+# there and its button is pressed and released. A compositor may take the first click into a
+# window that isn't focused for itself (sway even moves the pointer out of the window between
+# press and release), so the window is clicked once at a bare spot first.
 click_at() {
     local x y w h
     read -r x y w h < <(geometry "$1") || return 1
-    move_pointer $((x + $2)) $((y + $3)) || return 1
-    # XWayland learns of the move from the compositor a moment later.
-    wait_for 5 x11_pointer_is $((x + $2)) $((y + $3)) || return 1
-    xdotool click 1
+    before_click "$1" || return 1
+    click_point $((x + ${4:-3})) $((y + ${5:-3})) || return 1
+    click_point $((x + $2)) $((y + $3))
 }
+# in_front WINDOW: the window is the one under the pointer at its bare corner, above the native
+# window, which may have come up after it; it is activated, as a user's click would.
+in_front() {
+    local x y w h
+    read -r x y w h < <(geometry "$1") || return 1
+    xdotool windowactivate "$1" 2>/dev/null
+    wait_for 10 reaches_window "$1" $((x + 3)) $((y + 3)) || {
+        echo "XWayland's pointer: $(xdotool getmouselocation 2>&1), the window at $x,$y"
+        return 1
+    }
+}
+reaches_window() {
+    move_pointer "$2" $(($3 + 3)) && move_pointer "$2" "$3" &&
+        wait_for 1 x11_pointer_is "$2" "$3"
+}
+
+# click_until WINDOW X Y COMMAND...: a click that shows in COMMAND within 5 s; else one more
+# click, noted, as a compositor moving the focus may still swallow one now and then.
+click_until() {
+    local window=$1 x=$2 y=$3
+    shift 3
+    click_at "$window" "$x" "$y" || return 1
+    wait_for 5 "$@" && return 0
+    echo "a second click at ($x,$y) was needed" >>"$work/notes"
+    click_at "$window" "$x" "$y" || return 1
+    wait_for 5 "$@"
+}
+store_has() { grep -q "^$1\$" "$XDG_CONFIG_HOME/Quillmark/Glintrow Software.conf"; }
+line_on() { window_shown Form1; }
+line_off() { window_gone Form1; }
+# The program's settings window: switch the line, choose a side.
+switch_on() { click_until "$settings" "${START_BUTTON[@]}" line_on; }
+switch_off() { click_until "$settings" "${START_BUTTON[@]}" line_off; }
+choose_right() { click_until "$settings" "${RIGHT_OPTION[@]}" store_has 'Mouse%20Position=3'; }
+choose_left() { click_until "$settings" "${LEFT_OPTION[@]}" store_has 'Mouse%20Position=1'; }
+# Says how often a click had to be repeated.
+report_notes() {
+    [[ -s $work/notes ]] && sed 's/^/note: /' "$work/notes"
+    return 0
+}
+
+# click_point X Y: comes from a few pixels above, as a hand does, since a compositor that has
+# just focused a window sends XWayland no pointer until it moves again. From above, the line
+# (beside the pointer, on either side) never lies where the pointer goes next.
+click_point() {
+    move_pointer "$1" $(($2 - 3)) || return 1
+    move_pointer "$1" "$2" || return 1
+    # XWayland learns of the move from the compositor a moment later, the line a tick after.
+    wait_for 5 x11_pointer_is "$1" "$2" || return 1
+    sleep 0.1
+    mover_command click
+}
+# Rigs whose compositor needs the window focused before a click redefine this.
+before_click() { :; }
 x11_pointer_is() { [[ $(x11_pointer) == "$1 $2" ]]; }
 
 x11_pointer() { xdotool getmouselocation | sed -E 's/x:([0-9-]+) y:([0-9-]+).*/\1 \2/'; }
@@ -206,11 +261,12 @@ kwin_script_unloaded() {
 }
 
 # Each rig moves the pointer through the mover it started.
-move_pointer() {
+mover_command() {
     local answer=
-    echo "$1 $2" >&"${MOVER[1]}" || return 1
+    echo "$*" >&"${MOVER[1]}" || return 1
     read -r -t 10 answer <&"${MOVER[0]}" && [[ $answer == ok ]]
 }
+move_pointer() { mover_command "$1" "$2"; }
 
 # ---- sway ------------------------------------------------------------------------------------
 
@@ -247,4 +303,11 @@ EOF
     local ready=
     read -r -t 20 ready <&"${MOVER[0]}"
     require "the pointer can be moved through a virtual pointer" [ "$ready" = ready ]
+}
+
+# sway focuses a window on the press of a click and takes the pointer from it on the way, so the
+# release would land outside: the window is focused first, as a user's first click would.
+sway_focus() {
+    timeout 10 swaymsg -q "[id=\"$(printf '%d' "$1")\"] focus" 2>/dev/null ||
+        timeout 10 swaymsg -q '[title="^Glintrow Software$"] focus'
 }

@@ -2,9 +2,10 @@
 """Moves GNOME Shell's pointer through mutter's remote-desktop interface.
 
 The session lives as long as this process stays connected, so it reads one command a line from
-standard input: "X Y" moves the pointer to (X, Y). Mutter offers only relative moves without a
+standard input: "X Y" moves the pointer to (X, Y), "click" clicks the left button where it is. Mutter offers only relative moves without a
 screen stream, so each move first runs into the bottom-right corner (no hot corner there) and
-then comes back by the difference. Prints "ok" after each move, "ready" once the session runs.
+then comes back by the difference. Prints "ok" after each command, "ready" once the session
+runs.
   gnome_pointer.py SCREEN_WIDTH SCREEN_HEIGHT
 """
 import sys
@@ -12,6 +13,7 @@ import sys
 from gi.repository import Gio, GLib
 
 TIMEOUT_MS = 5000
+LEFT_BUTTON = 0x110  # BTN_LEFT
 
 
 def call(bus, path, interface, method, args=None, reply=None):
@@ -30,6 +32,12 @@ def main():
     print('ready', flush=True)
     for line in sys.stdin:
         fields = line.split()
+        if fields == ['click']:
+            for pressed in (True, False):
+                call(bus, session, interface, 'NotifyPointerButton',
+                     GLib.Variant('(ib)', (LEFT_BUTTON, pressed)))
+            print('ok', flush=True)
+            continue
         if len(fields) != 2:
             continue
         x, y = int(fields[0]), int(fields[1])

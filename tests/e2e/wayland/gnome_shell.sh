@@ -34,20 +34,18 @@ sleep 1
 start_glintrow_wayland
 require "settings window appears" wait_for 20 settings_shown
 settings=$(settings_window)
+require "the settings window comes to the front" in_front "$settings"
 require "the program asks to switch the extension on" wait_for 10 question_shown
 question=$(question_window)
 read -r sx sy sw sh < <(geometry "$settings")
 read -r qx qy qw qh < <(geometry "$question")
 check "the question stands beside the settings window, not over it" \
     test $((qy >= sy + sh || qy + qh <= sy || qx >= sx + sw || qx + qw <= sx)) = 1
-# The first click into the settings window activates it, as the question holds the focus.
-xdotool windowactivate "$settings" 2>/dev/null
-check "the settings window stays usable while it asks" click_at "$settings" "${START_BUTTON[@]}"
-check "the line came on" wait_for 5 window_shown Form1
-check "the line goes off again" click_at "$settings" "${START_BUTTON[@]}"
-check "the line is off" wait_for 5 window_gone Form1
+check "the settings window stays usable while it asks: the line goes on" switch_on
+check "and off again" switch_off
 
-xdotool windowactivate "$question" 2>/dev/null
+# Yes is the question's default button: a click on its text focuses it, Return answers.
+click_at "$question" 60 20
 xdotool key --clearmodifiers Return
 check "the answer closes the question" wait_for 10 eval '! question_shown'
 check "the extension is on" wait_for 10 test "$(extension_state $EXTENSION)" = 1
@@ -55,8 +53,7 @@ check "the answer is kept" grep -q '^HelperAsked=1' "$XDG_CONFIG_HOME/Quillmark/
 
 # ---- the line follows over the native window -----------------------------------------------------
 
-require "click \"Start Using Glintrow\"" click_at "$settings" "${START_BUTTON[@]}"
-require "line window \"Form1\" appears" wait_for 5 window_shown Form1
+require "click \"Start Using Glintrow\"" switch_on
 bar=$(find_window Form1)
 check "line is ${BAR_WIDTH}x$BAR_HEIGHT px" wait_for 5 size_is "$bar" $BAR_WIDTH $BAR_HEIGHT
 
@@ -78,18 +75,16 @@ for point in "100 600" "40 90" "700 650" "250 400"; do
     check "Left: over foot, the line follows to ($x,$y)" follows 1 1 "$x" "$y"
 done
 
-check "click \"Right\"" click_at "$settings" "${RIGHT_OPTION[@]}"
+check "click \"Right\"" choose_right
 for point in "1000 650" "1200 100"; do
     read -r x y <<<"$point"
     check "Right: over foot, the line follows to ($x,$y)" follows -$BAR_WIDTH -$BAR_HEIGHT "$x" "$y"
 done
-check "click \"Left\"" click_at "$settings" "${LEFT_OPTION[@]}"
+check "click \"Left\"" choose_left
 
 # Off and on again: the line follows again.
-check "click \"Turn Off Line\"" click_at "$settings" "${START_BUTTON[@]}"
-check "line window is gone" wait_for 5 window_gone Form1
-check "click \"Start Using Glintrow\" again" click_at "$settings" "${START_BUTTON[@]}"
-check "the line is back" wait_for 5 window_shown Form1
+check "click \"Turn Off Line\"" switch_off
+check "click \"Start Using Glintrow\" again" switch_on
 bar=$(find_window Form1)
 check "Left again: over foot, the line follows to (120,620)" follows 1 1 120 620
 
@@ -104,4 +99,5 @@ check "no question at the second start" eval '! question_shown'
 check "the program said nothing about the pointer" eval '! grep -q "X11 programs only" "$work/glintrow.log"'
 check "closing ends the second start" close_program
 
+report_notes
 finish

@@ -31,6 +31,7 @@ sleep 1
 start_glintrow_wayland
 require "settings window appears" wait_for 20 settings_shown
 settings=$(settings_window)
+require "the settings window comes to the front" in_front "$settings"
 check "no script is loaded while the line is off" kwin_script_unloaded
 
 # follows DX DY X Y: the pointer to (X, Y) over the native window; the bar's top-left goes to
@@ -47,8 +48,7 @@ follows() {
 }
 
 for round in 1 2; do
-    require "round $round: click \"Start Using Glintrow\"" click_at "$settings" "${START_BUTTON[@]}"
-    require "round $round: line window \"Form1\" appears" wait_for 5 window_shown Form1
+    require "round $round: click \"Start Using Glintrow\"" switch_on
     bar=$(find_window Form1)
     check "round $round: the script is loaded" wait_for 10 kwin_script_loaded
     check "round $round: line is ${BAR_WIDTH}x$BAR_HEIGHT px" wait_for 5 size_is "$bar" $BAR_WIDTH $BAR_HEIGHT
@@ -59,25 +59,25 @@ for round in 1 2; do
             follows 1 1 "$x" "$y"
     done
     if ((round == 1)); then
-        check "click \"Right\"" click_at "$settings" "${RIGHT_OPTION[@]}"
+        check "click \"Right\"" choose_right
         for point in "1000 650" "1200 100"; do
             read -r x y <<<"$point"
             check "Right: over the native window, the line follows to ($x,$y)" \
                 follows -$BAR_WIDTH -$BAR_HEIGHT "$x" "$y"
         done
-        check "click \"Left\"" click_at "$settings" "${LEFT_OPTION[@]}"
+        check "click \"Left\"" choose_left
     fi
-    check "round $round: click \"Turn Off Line\"" click_at "$settings" "${START_BUTTON[@]}"
-    check "round $round: line window is gone" wait_for 5 window_gone Form1
+    check "round $round: click \"Turn Off Line\"" switch_off
     check "round $round: the script is unloaded" wait_for 10 kwin_script_unloaded
 done
 
 # Ending the program with the line on unloads the script too.
-check "click \"Start Using Glintrow\" once more" click_at "$settings" "${START_BUTTON[@]}"
+check "click \"Start Using Glintrow\" once more" switch_on
 check "the script is loaded once more" wait_for 10 kwin_script_loaded
 check "closing the settings window ends the program" close_program
 check "the script is unloaded at the end" wait_for 10 kwin_script_unloaded
 check "the program said nothing about the pointer" \
     eval '! grep -q "X11 programs only" "$work/glintrow.log"'
 
+report_notes
 finish

@@ -1,13 +1,16 @@
 /* Moves KWin's pointer through the org_kde_kwin_fake_input Wayland protocol, which KWin grants
  * to programs named in a desktop entry (or to all when started without permission checks).
  * Reads one command a line from standard input: "X Y" moves the pointer to (X, Y) in KWin's
- * logical coordinates. Prints "ready" once bound and "ok" after each move.
+ * logical coordinates, "click" clicks the left button where it is. Prints "ready" once bound and
+ * "ok" after each command.
  *   kwin_pointer            (WAYLAND_DISPLAY names KWin's socket) */
 #include "fake-input-client-protocol.h"
 
 #include <stdio.h>
 #include <string.h>
 #include <wayland-client.h>
+
+#define LEFT_BUTTON 0x110 /* BTN_LEFT */
 
 static struct org_kde_kwin_fake_input* fake_input;
 
@@ -50,6 +53,14 @@ int main(void)
     char line[128];
     while (fgets(line, sizeof line, stdin)) {
         int x, y;
+        if (strncmp(line, "click", 5) == 0) {
+            org_kde_kwin_fake_input_button(fake_input, LEFT_BUTTON, 1);
+            org_kde_kwin_fake_input_button(fake_input, LEFT_BUTTON, 0);
+            wl_display_roundtrip(display);
+            printf("ok\n");
+            fflush(stdout);
+            continue;
+        }
         if (sscanf(line, "%d %d", &x, &y) != 2)
             continue;
         org_kde_kwin_fake_input_pointer_motion_absolute(fake_input, wl_fixed_from_int(x),

@@ -22,6 +22,7 @@ set_time_limit 240
 private_folders
 seed_settings
 start_sway
+before_click() { sway_focus "$1"; }
 
 # A native window and an X11 window, which sway tiles side by side.
 foot >"$work/foot.log" 2>&1 &
@@ -35,12 +36,12 @@ sleep 1
 start_glintrow_wayland
 require "settings window appears" wait_for 20 settings_shown
 settings=$(settings_window)
+require "the settings window comes to the front" in_front "$settings"
 notice="the line follows the pointer over X11 programs only"
 check "the program says once where the line can follow" \
     wait_for 10 test "$(grep -c "$notice" "$work/glintrow.log")" = 1
 
-require "click \"Start Using Glintrow\"" click_at "$settings" "${START_BUTTON[@]}"
-require "line window \"Form1\" appears" wait_for 5 window_shown Form1
+require "click \"Start Using Glintrow\"" switch_on
 bar=$(find_window Form1)
 check "line is ${BAR_WIDTH}x$BAR_HEIGHT px" wait_for 5 size_is "$bar" $BAR_WIDTH $BAR_HEIGHT
 
@@ -70,14 +71,18 @@ for point in "${points[@]}"; do
     check "Left: over the X11 window, the line sits at ($((x + 1)),$((y + 1)))" \
         wait_for 5 bar_at $((x + 1)) $((y + 1))
 done
+# Seen on the screen with the pointer away (sway draws it into the picture): over the native
+# window the line stays where it is.
+move_pointer 60 $((wy + 60))
+sleep 1
 check "the line shows above the tiled X11 window" blue_on_screen $((x + 1)) $((y + 1))
 
-check "click \"Right\"" click_at "$settings" "${RIGHT_OPTION[@]}"
+check "click \"Right\"" choose_right
 read -r x y <<<"${points[0]}"
 move_pointer "$x" "$y"
 check "Right: over the X11 window, the line sits at ($((x - BAR_WIDTH)),$((y - BAR_HEIGHT)))" \
     wait_for 5 bar_at $((x - BAR_WIDTH)) $((y - BAR_HEIGHT))
-check "click \"Left\"" click_at "$settings" "${LEFT_OPTION[@]}"
+check "click \"Left\"" choose_left
 read -r x y <<<"${points[1]}"
 move_pointer "$x" "$y"
 check "Left again: the line sits at ($((x + 1)),$((y + 1)))" wait_for 5 bar_at $((x + 1)) $((y + 1))
@@ -87,10 +92,8 @@ move_pointer 60 $((wy + 60))
 sleep 1
 check "over the native window the line stays where it was" bar_at $((x + 1)) $((y + 1))
 
-check "click \"Turn Off Line\"" click_at "$settings" "${START_BUTTON[@]}"
-check "line window is gone" wait_for 5 window_gone Form1
-check "click \"Start Using Glintrow\" again" click_at "$settings" "${START_BUTTON[@]}"
-check "the line is back" wait_for 5 window_shown Form1
+check "click \"Turn Off Line\"" switch_off
+check "click \"Start Using Glintrow\" again" switch_on
 bar=$(find_window Form1)
 read -r x y <<<"${points[0]}"
 move_pointer "$x" "$y"
@@ -100,4 +103,5 @@ check "closing the settings window ends the program" close_program
 check "the program said it once in the whole run" \
     test "$(grep -c "$notice" "$work/glintrow.log")" = 1
 
+report_notes
 finish

@@ -1,8 +1,8 @@
 /* Moves a wlroots compositor's pointer (sway) through a virtual pointer device
  * (zwlr_virtual_pointer_v1). Its pointer device also gives the seat the pointer that a headless
  * compositor without input devices lacks. Reads one command a line from standard input:
- * "X Y" moves the pointer to (X, Y) on a desktop of the given size. Prints "ready" once bound and
- * "ok" after each move.
+ * "X Y" moves the pointer to (X, Y) on a desktop of the given size, "click" clicks the left
+ * button where it is. Prints "ready" once bound and "ok" after each command.
  *   sway_pointer WIDTH HEIGHT       (WAYLAND_DISPLAY names the compositor's socket) */
 #include "wlr-virtual-pointer-client-protocol.h"
 
@@ -10,6 +10,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <wayland-client.h>
+
+#define LEFT_BUTTON 0x110 /* BTN_LEFT */
 
 static struct zwlr_virtual_pointer_manager_v1* manager;
 static struct wl_seat* seat;
@@ -64,6 +66,16 @@ int main(int argc, char** argv)
     uint32_t time = 0;
     while (fgets(line, sizeof line, stdin)) {
         int x, y;
+        if (strncmp(line, "click", 5) == 0) {
+            zwlr_virtual_pointer_v1_button(pointer, time += 10, LEFT_BUTTON, 1);
+            zwlr_virtual_pointer_v1_frame(pointer);
+            zwlr_virtual_pointer_v1_button(pointer, time += 10, LEFT_BUTTON, 0);
+            zwlr_virtual_pointer_v1_frame(pointer);
+            wl_display_roundtrip(display);
+            printf("ok\n");
+            fflush(stdout);
+            continue;
+        }
         if (sscanf(line, "%d %d", &x, &y) != 2 || x < 0 || y < 0)
             continue;
         /* The compositor scales x / extent onto the desktop; aiming at the pixel's centre keeps
