@@ -183,6 +183,7 @@ public:
 
     void notify(const QString& text) override
     {
+        told_ = true;
         qWarning().noquote() << text;
         QDBusMessage message = methodCall(
             QStringLiteral("org.freedesktop.Notifications"),
@@ -452,11 +453,11 @@ private:
              });
     }
 
+    // Said once a run, and not after the start has said where the line can't follow.
     void helperFailed()
     {
-        if (failureTold_)
+        if (told_)
             return;
-        failureTold_ = true;
         notify(QStringLiteral("Glintrow: the desktop did not start Glintrow's pointer helper "
                               "\"%1\"; the line follows the pointer over X11 programs only.")
                    .arg(kHelperName));
@@ -481,7 +482,7 @@ private:
     bool following_ = false;
     bool receiving_ = false;
     bool scriptLoaded_ = false;
-    bool failureTold_ = false;
+    bool told_ = false;
 };
 
 } // namespace

@@ -47,6 +47,14 @@ check "the scalable icon is in the hicolor theme" \
 check "the sample skin is in the documentation" \
     test -f "$prefix/share/doc/glintrow/examples/skin/x/o.cjs"
 check "the skin guide is in the documentation" test -f "$prefix/share/doc/glintrow/skin.md"
+check "the KWin script is where the program looks for it" \
+    test -f "$prefix/share/glintrow/kwin/glintrow-pointer.js"
+for extension in glintrow-pointer@glintrow.example glintrow-pointer-module@glintrow.example; do
+    for file in metadata.json extension.js; do
+        check "the GNOME Shell extension $extension has its $file" \
+            test -f "$prefix/share/gnome-shell/extensions/$extension/$file"
+    done
+done
 
 # ---- desktop entry and AppStream data -------------------------------------------------------
 
