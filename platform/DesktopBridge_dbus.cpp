@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <cmath>
+#include <thread>
 
 namespace platform {
 
@@ -266,7 +267,29 @@ private:
             return;
         }
         // Positions can only be used where windows are placed through XWayland.
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || !bus().isConnected()) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            detected(Desktop::Wayland);
+            return;
+        }
+        // The first use of the session bus connects to it and waits for its answer; a bus that
+        // doesn't answer would hold the program up for half a minute, so that happens on a
+        // thread of its own. (A process that ends meanwhile ends it too.)
+        std::thread([self = QPointer<DBusHelper>(this)] {
+            bus().isConnected();
+            if (QCoreApplication* application = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    application,
+                    [self] {
+                        if (self)
+                            self->busReached();
+                    },
+                    Qt::QueuedConnection);
+        }).detach();
+    }
+
+    void busReached()
+    {
+        if (!bus().isConnected()) {
             detected(Desktop::Wayland);
             return;
         }
