@@ -169,6 +169,29 @@ close_program() {
 }
 program_ended() { ! alive "$app"; }
 
+# report_follow_time COUNT: a figure, never a check. Moves the pointer COUNT times over the
+# native window (below the settings window) and prints how long the line took to reach its place
+# after each move was sent: the compositor's own handling, the helper's report, the next tick
+# and the window system, plus the polling here (a few ms), so an upper bound.
+report_follow_time() {
+    local i x y start took times=()
+    for ((i = 0; i < $1; i++)); do
+        x=$((60 + (i * 37) % 250))
+        y=$((560 + (i * 13) % 100))
+        start=${EPOCHREALTIME/./}
+        move_pointer "$x" "$y" || return 1
+        until bar_at $((x + 1)) $((y + 1)) >/dev/null; do
+            ((${EPOCHREALTIME/./} - start < 2000000)) || break
+        done
+        took=$((${EPOCHREALTIME/./} - start))
+        times+=("$took")
+    done
+    printf '%s\n' "${times[@]}" | sort -n | awk '
+        { t[NR] = $1 / 1000 }
+        END { printf "figure: the line reached the pointer %.1f ms (median), %.1f ms (90 %%), %.1f ms (max) after a move, %d moves\n",
+              t[int((NR + 1) / 2)], t[int(NR * 0.9 + 0.5)], t[NR], NR }'
+}
+
 # ---- GNOME Shell -----------------------------------------------------------------------------
 
 # start_gnome_shell: GNOME Shell 43 headless, with XWayland; installs the extensions first, as

@@ -22,7 +22,8 @@ readonly EXTENSION=glintrow-pointer@glintrow.example
 private_folders
 seed_settings
 start_gnome_shell
-check "the extension is installed and off" test "$(extension_state $EXTENSION)" = 6
+extension_is() { [[ $(extension_state $EXTENSION) == "$1" ]]; }
+check "the extension is installed and off (initialized)" extension_is 6
 
 # A native Wayland window fills the screen; the program's windows come up above it.
 WAYLAND_DISPLAY=$WAYLAND_NAME foot --maximized >"$work/foot.log" 2>&1 &
@@ -48,7 +49,7 @@ check "and off again" switch_off
 click_at "$question" 60 20
 xdotool key --clearmodifiers Return
 check "the answer closes the question" wait_for 10 eval '! question_shown'
-check "the extension is on" wait_for 10 test "$(extension_state $EXTENSION)" = 1
+check "the extension is on" wait_for 10 extension_is 1
 check "the answer is kept" grep -q '^HelperAsked=1' "$XDG_CONFIG_HOME/Quillmark/Glintrow Software.conf"
 
 # ---- the line follows over the native window -----------------------------------------------------
@@ -75,6 +76,7 @@ for point in "100 600" "40 90" "700 650" "250 400"; do
     check "Left: over foot, the line follows to ($x,$y)" follows 1 1 "$x" "$y"
 done
 
+report_follow_time 40
 check "click \"Right\"" choose_right
 for point in "1000 650" "1200 100"; do
     read -r x y <<<"$point"

@@ -59,6 +59,7 @@ for round in 1 2; do
             follows 1 1 "$x" "$y"
     done
     if ((round == 1)); then
+        report_follow_time 40
         check "click \"Right\"" choose_right
         for point in "1000 650" "1200 100"; do
             read -r x y <<<"$point"

@@ -38,8 +38,8 @@ require "settings window appears" wait_for 20 settings_shown
 settings=$(settings_window)
 require "the settings window comes to the front" in_front "$settings"
 notice="the line follows the pointer over X11 programs only"
-check "the program says once where the line can follow" \
-    wait_for 10 test "$(grep -c "$notice" "$work/glintrow.log")" = 1
+said_times() { [[ $(grep -c "$notice" "$work/glintrow.log") == "$1" ]]; }
+check "the program says once where the line can follow" wait_for 10 said_times 1
 
 require "click \"Start Using Glintrow\"" switch_on
 bar=$(find_window Form1)
@@ -100,8 +100,7 @@ move_pointer "$x" "$y"
 check "the line sits at ($((x + 1)),$((y + 1))) again" wait_for 5 bar_at $((x + 1)) $((y + 1))
 
 check "closing the settings window ends the program" close_program
-check "the program said it once in the whole run" \
-    test "$(grep -c "$notice" "$work/glintrow.log")" = 1
+check "the program said it once in the whole run" said_times 1
 
 report_notes
 finish
