@@ -399,11 +399,16 @@ private:
                           QStringLiteral("org.kde.kwin.Scripting"), method, arguments);
     }
 
+    // Each switch-on is a round of its own; answers that come after the line went off (or off
+    // and on again) belong to an earlier round and change nothing.
+    bool current(int round) const { return receiving_ && round == round_; }
+
     void startReceiving()
     {
         if (receiving_)
             return;
         receiving_ = true;
+        const int round = ++round_;
         bus().registerVirtualObject(QLatin1String(kBridgePath), &receiver_);
         // The name first: the helpers call it, and the GNOME extension starts sending when it
         // appears.
@@ -411,57 +416,66 @@ private:
                         QStringLiteral("/org/freedesktop/DBus"),
                         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"),
                         {QLatin1String(kBridgeService), 4u /* do not queue */}),
-             [this](const QDBusMessage& reply) {
+             [this, round](const QDBusMessage& reply) {
+                 if (!current(round))
+                     return;
                  const uint result = firstArgument(reply).toUInt();
                  // 1: now the owner; 4: already the owner.
                  if (result != 1 && result != 4) {
                      helperFailed();
                      return;
                  }
-                 if (receiving_ && desktop_ == Desktop::KWin)
-                     loadKWinScript();
+                 if (desktop_ == Desktop::KWin)
+                     loadKWinScript(round, 2);
              });
     }
 
-    void loadKWinScript()
+    // Loads the script afresh: one that is loaded already (left behind by a run that ended
+    // without unloading it, or loaded by an earlier round) is unloaded first.
+    void loadKWinScript(int round, int tries)
     {
         const QString script = kwinScript();
         if (script.isEmpty()) {
             helperFailed();
             return;
         }
-        // A script left behind by an earlier run that ended without unloading goes first.
         call(kwinCall(QStringLiteral("unloadScript"), {kKWinScriptName}),
-             [this, script](const QDBusMessage&) {
-                 if (!receiving_)
+             [this, round, tries, script](const QDBusMessage&) {
+                 if (!current(round))
                      return;
                  call(kwinCall(QStringLiteral("loadScript"), {script, kKWinScriptName}),
-                      [this](const QDBusMessage& reply) { scriptLoaded(reply); });
+                      [this, round, tries](const QDBusMessage& reply) {
+                          scriptLoaded(reply, round, tries);
+                      });
              });
     }
 
-    void scriptLoaded(const QDBusMessage& reply)
+    void scriptLoaded(const QDBusMessage& reply, int round, int tries)
     {
         bool ok = false;
         const int id = firstArgument(reply).toInt(&ok);
         if (!ok || id < 0) {
-            helperFailed();
+            // -1: loaded meanwhile by an earlier round; that one goes, this one is tried again.
+            if (ok && tries > 1 && current(round))
+                loadKWinScript(round, tries - 1);
+            else if (current(round))
+                helperFailed();
+            return;
+        }
+        if (!current(round)) {
+            // The line went off while KWin was loading it.
+            if (!receiving_)
+                call(kwinCall(QStringLiteral("unloadScript"), {kKWinScriptName}),
+                     [](const QDBusMessage&) {});
             return;
         }
         scriptLoaded_ = true;
-        if (!receiving_) {
-            // Switched off while KWin was loading it.
-            scriptLoaded_ = false;
-            call(kwinCall(QStringLiteral("unloadScript"), {kKWinScriptName}),
-                 [](const QDBusMessage&) {});
-            return;
-        }
         runKWinScript(
-            {QStringLiteral("/%1").arg(id), QStringLiteral("/Scripting/Script%1").arg(id)});
+            round, {QStringLiteral("/%1").arg(id), QStringLiteral("/Scripting/Script%1").arg(id)});
     }
 
     // KWin 5 puts a loaded script at /<id>, KWin 6 at /Scripting/Script<id>.
-    void runKWinScript(QStringList paths)
+    void runKWinScript(int round, QStringList paths)
     {
         if (paths.isEmpty()) {
             helperFailed();
@@ -470,9 +484,9 @@ private:
         const QString path = paths.takeFirst();
         call(methodCall(kKWinService, path, QStringLiteral("org.kde.kwin.Script"),
                         QStringLiteral("run")),
-             [this, paths](const QDBusMessage& run) {
-                 if (run.type() != QDBusMessage::ReplyMessage && receiving_)
-                     runKWinScript(paths);
+             [this, round, paths](const QDBusMessage& run) {
+                 if (run.type() != QDBusMessage::ReplyMessage && current(round))
+                     runKWinScript(round, paths);
              });
     }
 
@@ -505,6 +519,7 @@ private:
     bool following_ = false;
     bool receiving_ = false;
     bool scriptLoaded_ = false;
+    int round_ = 0;
     bool told_ = false;
 };
 

@@ -31,6 +31,17 @@ bar_at() {
         return 1
     }
 }
+# Closes the settings window with openbox's Alt+F4, as a user does; once more should the key
+# have gone astray while the window manager moved the focus.
+program_ended() { ! alive "$app"; }
+close_settings() {
+    local attempt
+    for attempt in 1 2; do
+        timeout 5 xdotool windowactivate --sync "$settings" key --clearmodifiers alt+F4 2>/dev/null
+        wait_for 5 program_ended && return 0
+    done
+    return 1
+}
 logged() { grep -q -- "$1" "$work/kwin.log"; }
 said_times() { [[ $(grep -c "X11 programs only" "$work/glintrow.log") == "$1" ]]; }
 logged_times() { [[ $(grep -c -- "$1" "$work/kwin.log") == "$2" ]]; }
@@ -85,10 +96,13 @@ for round in 1 2; do
     check "round $round: the script is unloaded" wait_for 5 logged_times "^unloadScript" $((round * 2))
 done
 
-check "click \"Start Using Glintrow\" a third time" click_client "$settings" "${START_BUTTON[@]}"
-check "the line appears" wait_for 5 window_shown Form1
+# On, off and on again faster than KWin answers: one script runs, and the line follows.
+read -r sx sy _ _ < <(geometry "$settings")
+xdotool mousemove $((sx + START_BUTTON[0])) $((sy + START_BUTTON[1])) click --repeat 3 --delay 30 1
+check "three quick clicks leave the line on" wait_for 5 window_shown Form1
 bar=$(find_window Form1)
-check "the script is loaded a third time" wait_for 10 logged_times "^run /" 3
+check "the script runs again" wait_for 10 eval 'logged "^run /" && (($(grep -c "^run /" "$work/kwin.log") >= 3))'
+check "after quick clicks the line follows the reported pointer" reported 150 160 1 1
 
 # Positions arrive in the compositor's logical coordinates; with XWayland at twice the scale
 # the line lands at twice the position.
@@ -119,11 +133,9 @@ xdotool mousemove 950 300
 check "after the script went quiet, X11's moves win" wait_for 5 bar_at 951 301
 
 check "the settings window keeps the focus" active_is "$settings"
-timeout 5 xdotool windowactivate --sync "$settings" key --clearmodifiers alt+F4 2>/dev/null
-check "closing the settings window ends the program" wait_for 10 eval '! alive "$app"'
-check "the script is unloaded at the end" wait_for 5 logged_times "^unloadScript" 6
-check "the program said nothing about the pointer" \
-    eval '! grep -q "X11 programs only" "$work/glintrow.log"'
+check "closing the settings window ends the program" close_settings
+check "the script is unloaded at the end" wait_for 5 eval '[[ $(tail -n 1 "$work/kwin.log") == unloadScript* ]]'
+check "the program said nothing about the pointer" said_times 0
 kill "$KWIN_PID" 2>/dev/null
 
 # ---- a KWin that never answers ---------------------------------------------------------------
@@ -146,7 +158,6 @@ check "the line goes off within a second" wait_for 1 window_gone Form1
 check "click \"Start Using Glintrow\" again" click_client "$settings" "${START_BUTTON[@]}"
 check "the line is back at once" wait_for 3 window_shown Form1
 check "it is said only once" said_times 1
-timeout 5 xdotool windowactivate --sync "$settings" key --clearmodifiers alt+F4 2>/dev/null
-check "closing ends the program" wait_for 5 eval '! alive "$app"'
+check "closing ends the program" close_settings
 
 finish
