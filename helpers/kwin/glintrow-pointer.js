@@ -14,10 +14,11 @@ const iface = "example.glintrow.Glintrow.Pointer";
 function layout() {
     const rects = [];
     const add = (g) => rects.push([g.x, g.y, g.width, g.height].join(","));
-    if (Array.isArray(workspace.screens)) {
+    const outputs = workspace.screens;
+    if (outputs !== undefined && typeof outputs.length === "number") {
         // KWin 6: outputs are objects.
-        for (const output of workspace.screens)
-            add(output.geometry);
+        for (let i = 0; i < outputs.length; ++i)
+            add(outputs[i].geometry);
     } else {
         for (let screen = 0; screen < workspace.numScreens; ++screen)
             add(workspace.clientArea(KWin.ScreenArea, screen, workspace.currentDesktop));
