@@ -20,6 +20,16 @@ if(UNIX AND NOT APPLE)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
     # Debian's place for the licence; the full GPL text is the system's own copy.
     install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright DESTINATION ${glintrow_docdir})
+
+    # The pointer helpers of Wayland desktops: the KWin script the program loads itself, and the
+    # GNOME Shell extensions (one per form of extension) in the system's extension folder.
+    set(GLINTROW_KWIN_SCRIPT ${PROJECT_SOURCE_DIR}/helpers/kwin/glintrow-pointer.js)
+    install(FILES ${GLINTROW_KWIN_SCRIPT} DESTINATION ${CMAKE_INSTALL_DATADIR}/glintrow/kwin)
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/helpers/gnome-shell/
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions)
+    # A program run from the build tree finds the script beside itself.
+    configure_file(${GLINTROW_KWIN_SCRIPT}
+                   ${PROJECT_BINARY_DIR}/share/glintrow/kwin/glintrow-pointer.js COPYONLY)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/skin.md DESTINATION ${glintrow_docdir})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/skin/x
