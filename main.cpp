@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include "app/PointerHelperCheck.h"
 #include "app/Shell.h"
 #include "app/SingleInstance.h"
 #include "platform/CursorFile.h"
@@ -31,6 +32,8 @@ int main(int argc, char* argv[])
 
     if (!shell.Form_Load())
         return 0;
+    app::PointerHelperCheck helperCheck(desktop.helper(), services.messages, store, &form);
     form.show();
+    helperCheck.run();
     return application.exec();
 }

@@ -4,6 +4,7 @@
 #include "overlay/Form2.h"
 #include "overlay/LineControls.h"
 #include "overlay/mMouse.h"
+#include "platform/Pointer.h"
 #include "platform/PointerMotion.h"
 #include "platform/Screen.h"
 #include "platform/Twips.h"
@@ -74,6 +75,7 @@ void ReadingLine::unloadForm2()
 void ReadingLine::stopForShutdown()
 {
     timer1_.stop();
+    services_.pointer.setFollowing(false);
     followMotion(false);
     form2_.reset();
 }
@@ -145,6 +147,8 @@ bool ReadingLine::setTurnOffCaption()
 bool ReadingLine::enableTimer()
 {
     timer1_.start();
+    // A desktop's pointer helper, where one is needed, runs while the timer does.
+    services_.pointer.setFollowing(true);
     followMotion(true);
     return true;
 }
@@ -176,6 +180,7 @@ bool ReadingLine::restoreCaption()
 bool ReadingLine::disableTimer()
 {
     timer1_.stop();
+    services_.pointer.setFollowing(false);
     followMotion(false);
     return true;
 }

@@ -17,10 +17,11 @@ enum class Key
     Height,
     MousePosition,
     Color,
-    ShowAgain
+    ShowAgain,
+    HelperAsked
 };
 
-// A store file bigger than this is damaged: the program writes five short lines, and every
+// A store file bigger than this is damaged: the program writes six short lines, and every
 // change rewrites the whole file.
 inline constexpr qint64 kMaxStoreBytes = 64 * 1024;
 // Damaged store files are kept under names of their own; the oldest goes when there are more.
@@ -28,7 +29,7 @@ inline constexpr std::size_t kKeptDamagedCopies = 5;
 // How long the end of the program waits for the last writes.
 inline constexpr int kFinishWritesMs = 5000;
 
-// The per-user settings store: organisation "Quillmark", application "Glintrow Software", five
+// The per-user settings store: organisation "Quillmark", application "Glintrow Software", six
 // keys at the top level, values as plain decimal text. Keys, defaults and bounds live in one
 // table. Every write goes to disk at once (see Writes), or stays in memory for the run (and goes
 // with the next write) when the store can't be written or locked; that is said once on stderr.
@@ -76,6 +77,9 @@ public:
     QString mousePosition() const;  // "1" Left, "3" Right, anything else: no choice
     platform::Colour color() const; // 0 to 16777215
     int showAgain() const;          // 0 shows the splash
+    // Whether the user was asked to switch on the desktop's pointer helper: 0 not yet, 1 said
+    // yes, 2 said no. Read by the same rule as ShowAgain.
+    int helperAsked() const;
 
 private:
     struct Private;

@@ -5,6 +5,8 @@
 #include "settings/Store.h"
 #include "splash/Splash.h"
 #include "support/Fakes.h"
+#include "support/FileSystem.h"
+#include "support/OtherCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,7 +216,11 @@ private Q_SLOTS:
         QTest::newRow("a cursor") << "HAND-M.CUR" << true << true;
         QTest::newRow("not a cursor") << "HAND-M.CUR" << false << false;
         QTest::newRow("a folder of that name") << "HAND-M.CUR/" << true << false;
-        QTest::newRow("other name") << "hand-m.cur" << true << false;
+        // The name matches as the file system matches names: exactly on POSIX systems, in
+        // any case on Windows.
+        QTest::newRow("name in other case")
+            << "hand-m.cur" << true << !support::namesDifferInCase(QDir::tempPath());
+        QTest::newRow("other name") << "HAND-M.CUR.bak" << true << false;
     }
     void pointerFile()
     {
@@ -232,9 +238,8 @@ private Q_SLOTS:
 
     void secondCopyShowsTheMessageAndEnds()
     {
-        app::SingleInstance running(runtime_->path());
-        QVERIFY(running.acquire());
-        QSignalSpy asked(&running, &app::SingleInstance::showRequested);
+        support::RunningCopy running(runtime_->path());
+        QVERIFY(running.running());
         addFile(QStringLiteral("x/o.cjs"), "QLabel { color: #102030; }");
         addPicture(QStringLiteral("Splash/p.png"));
         random_->value = 0.06;
@@ -252,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(ends_, QList<int>{0});
         QVERIFY(!QFile::exists(storePath_));
         // The running copy is asked to bring its window forward.
-        QVERIFY(asked.count() == 1 || asked.wait(5000));
+        QTRY_COMPARE(running.shows(), 1);
         QVERIFY(running.running());
     }
 
@@ -322,8 +327,7 @@ private Q_SLOTS:
         form.showMinimized();
         QTRY_VERIFY(form.isMinimized());
 
-        app::SingleInstance later(runtime_->path());
-        QVERIFY(later.askRunningCopyToShow());
+        QVERIFY(support::askFromAnotherCopy(runtime_->path()));
         QTRY_VERIFY(!form.isMinimized());
         QTRY_VERIFY(form.isActiveWindow());
     }
@@ -331,8 +335,7 @@ private Q_SLOTS:
     void windowStillLoadingIsNotShownEarly()
     {
         QVERIFY(instance_->acquire());
-        app::SingleInstance later(runtime_->path());
-        QVERIFY(later.askRunningCopyToShow());
+        QVERIFY(support::askFromAnotherCopy(runtime_->path()));
         QTest::qWait(100);
         QVERIFY(!window_->widget().isVisible());
     }

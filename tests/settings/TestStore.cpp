@@ -29,6 +29,15 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The text of an INI file as QSettings writes it here, with the system's line ends.
+QByteArray ini(QByteArray text)
+{
+#ifdef Q_OS_WIN
+    text.replace("\n", "\r\n");
+#endif
+    return text;
+}
+
 void put(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -37,6 +46,19 @@ void put(const QString& path, const QByteArray& bytes)
 }
 
 constexpr auto kBackgroundChildEnv = "GLINTROW_TEST_STORE_BACKGROUND_CHILD";
+
+// A lock file as QLockFile writes it on this system (its host name spelled as it spells it),
+// naming a process that is gone.
+QByteArray lockOfAGoneProcess()
+{
+    QTemporaryDir scratch;
+    QLockFile made(scratch.filePath(QStringLiteral("made.lock")));
+    if (!made.tryLock(0))
+        return {};
+    QList<QByteArray> lines = contents(scratch.filePath(QStringLiteral("made.lock"))).split('\n');
+    lines[0] = "2147480000";
+    return lines.join('\n');
+}
 
 // Run as a child: write one value, then die without any clean-up, as a kill would.
 [[noreturn]] void writeAndDie(const QString& path)
@@ -229,7 +251,7 @@ private slots:
         const QByteArray file = contents(path());
         for (const char* line : {"Width=1000\n", "Height=2\n", "Mouse%20Position=3\n",
                                  "Color=16711680\n", "ShowAgain=1\n"})
-            QVERIFY2(file.contains(line), file.constData());
+            QVERIFY2(file.contains(ini(line)), file.constData());
     }
 
     void textsReadBackExactly_data()
@@ -289,7 +311,7 @@ private slots:
         child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(contents(path()).contains("Width=1234\n"), contents(path()).constData());
+        QVERIFY2(contents(path()).contains(ini("Width=1234\n")), contents(path()).constData());
     }
 
     // Handed over at once, written in order by the store's thread: changes made while a write
@@ -318,12 +340,12 @@ private slots:
         released.release();
         QVERIFY(store.finishWrites());
         QCOMPARE(writes.load(), 2);
-        QCOMPARE(contents(path()), QByteArray("[General]\nHeight=7\nWidth=50\n"));
+        QCOMPARE(contents(path()), ini("[General]\nHeight=7\nWidth=50\n"));
 
         // And again, after the store's thread has been idle.
         store.write(Key::Width, QStringLiteral("51"));
         QVERIFY(store.finishWrites());
-        QCOMPARE(contents(path()), QByteArray("[General]\nHeight=7\nWidth=51\n"));
+        QCOMPARE(contents(path()), ini("[General]\nHeight=7\nWidth=51\n"));
     }
 
     // The end of the store waits for its last write, however slow the disk.
@@ -336,7 +358,7 @@ private slots:
             store.write(Key::Width, QStringLiteral("640"));
             store.write(Key::Color, QStringLiteral("255"));
         }
-        QCOMPARE(contents(path()), QByteArray("[General]\nColor=255\nWidth=640\n"));
+        QCOMPARE(contents(path()), ini("[General]\nColor=255\nWidth=640\n"));
     }
 
     // A store that can't be written says so once, also from the store's thread, and keeps the
@@ -358,7 +380,7 @@ private slots:
         QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder")));
         store.write(Key::Height, QStringLiteral("4"));
         QVERIFY(store.finishWrites());
-        QCOMPARE(contents(blocked), QByteArray("[General]\nColor=255\nHeight=4\nWidth=640\n"));
+        QCOMPARE(contents(blocked), ini("[General]\nColor=255\nHeight=4\nWidth=640\n"));
     }
 
     // Killed while its thread writes: the file holds a complete write, the last one on disk or a
@@ -375,7 +397,8 @@ private slots:
             QVERIFY(child.waitForFinished(30000));
             QCOMPARE(child.exitStatus(), QProcess::NormalExit);
             const QByteArray file = contents(path());
-            const QRegularExpression written(QStringLiteral("^\\[General\\]\nWidth=(\\d+)\n$"));
+            const QRegularExpression written(
+                QStringLiteral("^\\[General\\]\r?\nWidth=(\\d+)\r?\n$"));
             const QRegularExpressionMatch match = written.match(QString::fromLatin1(file));
             QVERIFY2(match.hasMatch(), file.constData());
             const int width = match.captured(1).toInt();
@@ -418,7 +441,7 @@ private slots:
         QCOMPARE(store.read(Key::MousePosition), QStringLiteral("2"));
 
         store.write(Key::Height, QStringLiteral("3"));
-        QCOMPARE(contents(path()), QByteArray("[General]\nHeight=3\n"));
+        QCOMPARE(contents(path()), ini("[General]\nHeight=3\n"));
         QCOMPARE(contents(copies().first()), bytes);
     }
 
@@ -568,7 +591,7 @@ private slots:
         else if (kind == QLatin1String("garbage"))
             put(lock, QByteArray("\x7f\x01garbage\n\xff", 11));
         else if (kind.startsWith(QLatin1String("dead")))
-            put(lock, "2147480000\nglintrow\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+            put(lock, lockOfAGoneProcess());
         if (kind == QLatin1String("dead+garbage"))
             put(lock + QStringLiteral(".rmlock"), "\x7fgarbage");
         else if (kind == QLatin1String("dead+pipe"))
@@ -593,7 +616,7 @@ private slots:
         store.write(Key::Width, QStringLiteral("641"));
         QCOMPARE(store.width(), 641);
         if (saved) {
-            QCOMPARE(contents(path()), QByteArray("[General]\nHeight=7\nWidth=641\n"));
+            QCOMPARE(contents(path()), ini("[General]\nHeight=7\nWidth=641\n"));
             QVERIFY(!QFileInfo::exists(lock));
             QVERIFY(!QFileInfo::exists(lock + QStringLiteral(".rmlock")));
             return;
@@ -606,7 +629,7 @@ private slots:
         QFile::remove(lock + QStringLiteral(".rmlock"));
         QDir(lock).removeRecursively();
         store.write(Key::Height, QStringLiteral("8"));
-        QCOMPARE(contents(path()), QByteArray("[General]\nHeight=8\nWidth=641\n"));
+        QCOMPARE(contents(path()), ini("[General]\nHeight=8\nWidth=641\n"));
     }
 
     void wellFormedFileIsKept()
@@ -659,7 +682,7 @@ private slots:
         store.write(Key::Height, QStringLiteral("4"));
         const QByteArray file = contents(blocked);
         for (const char* line : {"Width=640\n", "Color=255\n", "Height=4\n"})
-            QVERIFY2(file.contains(line), file.constData());
+            QVERIFY2(file.contains(ini(line)), file.constData());
     }
 
     void unreadableStoreGivesDefaults_data()
@@ -702,6 +725,9 @@ private slots:
         if (folder) {
             QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("store.conf")));
         } else {
+#ifdef Q_OS_WIN
+            QSKIP("Windows: permissions set this way only make a file read-only, never unreadable");
+#endif
             put(path(), stored);
             QVERIFY(QFile::setPermissions(path(), QFileDevice::WriteOwner));
             QFile probe(path());
@@ -727,15 +753,18 @@ private slots:
         }
         QCOMPARE(contents(path()), stored);
         store.write(Key::Width, QStringLiteral("1001"));
-        QCOMPARE(contents(path()), QByteArray("[General]\nColor=255\nHeight=7\nWidth=1001\n"));
+        QCOMPARE(contents(path()), ini("[General]\nColor=255\nHeight=7\nWidth=1001\n"));
         // Back to the value it had: still the user's change.
         store.write(Key::Width, QStringLiteral("1000"));
         store.write(Key::Color, QStringLiteral("65280"));
-        QCOMPARE(contents(path()), QByteArray("[General]\nColor=65280\nHeight=7\nWidth=1000\n"));
+        QCOMPARE(contents(path()), ini("[General]\nColor=65280\nHeight=7\nWidth=1000\n"));
     }
 
     void userStoreLivesInTheConfigHome()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows keeps the user's store in the registry; TestRegistryStore checks it");
+#endif
         noMoreWarnings();
         const QString folder = configHome.filePath(QStringLiteral("Quillmark"));
         // An organisation-wide file must not leak into this program's settings.
