@@ -384,7 +384,7 @@ private Q_SLOTS:
         store_->write(settings::Key::Width, QStringLiteral("1500"));
 
         window_->widget().close();
-        QVERIFY2(atTheEnd.contains("Width=1500\n"), atTheEnd.constData());
+        QVERIFY2(atTheEnd.contains("Width=1500"), atTheEnd.constData());
     }
 
 private:

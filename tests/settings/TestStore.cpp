@@ -9,6 +9,7 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <limits>
@@ -36,6 +37,20 @@ QByteArray ini(QByteArray text)
     text.replace("\n", "\r\n");
 #endif
     return text;
+}
+
+// The key lines of an INI file, sorted: QSettings orders new keys one way here and another on
+// Windows.
+QByteArrayList keyLines(const QByteArray& file)
+{
+    QByteArrayList lines;
+    for (const QByteArray& line : file.split('\n')) {
+        const QByteArray bare = line.trimmed();
+        if (!bare.isEmpty() && bare != "[General]")
+            lines << bare;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 void put(const QString& path, const QByteArray& bytes)
@@ -340,12 +355,12 @@ private slots:
         released.release();
         QVERIFY(store.finishWrites());
         QCOMPARE(writes.load(), 2);
-        QCOMPARE(contents(path()), ini("[General]\nHeight=7\nWidth=50\n"));
+        QCOMPARE(keyLines(contents(path())), (QByteArrayList{"Height=7", "Width=50"}));
 
         // And again, after the store's thread has been idle.
         store.write(Key::Width, QStringLiteral("51"));
         QVERIFY(store.finishWrites());
-        QCOMPARE(contents(path()), ini("[General]\nHeight=7\nWidth=51\n"));
+        QCOMPARE(keyLines(contents(path())), (QByteArrayList{"Height=7", "Width=51"}));
     }
 
     // The end of the store waits for its last write, however slow the disk.
@@ -358,7 +373,7 @@ private slots:
             store.write(Key::Width, QStringLiteral("640"));
             store.write(Key::Color, QStringLiteral("255"));
         }
-        QCOMPARE(contents(path()), ini("[General]\nColor=255\nWidth=640\n"));
+        QCOMPARE(keyLines(contents(path())), (QByteArrayList{"Color=255", "Width=640"}));
     }
 
     // A store that can't be written says so once, also from the store's thread, and keeps the
@@ -380,7 +395,8 @@ private slots:
         QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder")));
         store.write(Key::Height, QStringLiteral("4"));
         QVERIFY(store.finishWrites());
-        QCOMPARE(contents(blocked), ini("[General]\nColor=255\nHeight=4\nWidth=640\n"));
+        QCOMPARE(keyLines(contents(blocked)),
+                 (QByteArrayList{"Color=255", "Height=4", "Width=640"}));
     }
 
     // Killed while its thread writes: the file holds a complete write, the last one on disk or a
