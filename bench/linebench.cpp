@@ -689,14 +689,14 @@ labelled(const std::vector<std::string>& args, std::size_t first)
 }
 
 // LABEL=TITLE=PROGRAM[,ARGUMENT...]
-std::optional<Program> program(const std::string& spec)
+std::optional<Program> program(const std::string& text)
 {
-    const auto first = spec.find('=');
-    const auto second = first == std::string::npos ? first : spec.find('=', first + 1);
+    const auto first = text.find('=');
+    const auto second = first == std::string::npos ? first : text.find('=', first + 1);
     if (second == std::string::npos)
         return std::nullopt;
-    Program made{spec.substr(0, first), spec.substr(first + 1, second - first - 1), {}};
-    std::istringstream command(spec.substr(second + 1));
+    Program made{text.substr(0, first), text.substr(first + 1, second - first - 1), {}};
+    std::istringstream command(text.substr(second + 1));
     for (std::string part; std::getline(command, part, ',');)
         made.command.push_back(part);
     if (made.command.empty())

@@ -102,9 +102,7 @@ void ReadingLine::PlaceAtPointer(std::optional<QPoint> position)
 
 void ReadingLine::followMotion(bool follow)
 {
-    if (follow == followingMotion_)
-        return;
-    followingMotion_ = follow;
+    // Both are no-ops when already so: a second start doesn't listen twice.
     if (follow)
         services_.motion.start([this](std::optional<QPoint> at) { PlaceAtPointer(at); });
     else

@@ -87,7 +87,6 @@ private:
     QTimer timer1_;
     QString savedCaption_;
     platform::Colour currentColour_ = 0;
-    bool followingMotion_ = false;
     // The pointer of the placement that runs, once known.
     std::optional<QPoint> placementPointer_;
     Guard click_;
