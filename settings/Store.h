@@ -2,9 +2,11 @@
 
 #include "platform/Colour.h"
 
+#include <QKeySequence>
 #include <QString>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -16,16 +18,20 @@ enum class Key
     Height,
     MousePosition,
     Color,
-    ShowAgain
+    ShowAgain,
+    Shortcut
 };
 
-// A store file bigger than this is damaged: the program writes five short lines, and every
+// Switches the line from any program; taken from no desktop's or common program's own keys.
+inline const QKeySequence kDefaultShortcut{Qt::META | Qt::ALT | Qt::Key_R};
+
+// A store file bigger than this is damaged: the program writes six short lines, and every
 // change rewrites the whole file.
 inline constexpr qint64 kMaxStoreBytes = 64 * 1024;
 // Damaged store files are kept under names of their own; the oldest goes when there are more.
 inline constexpr std::size_t kKeptDamagedCopies = 5;
 
-// The per-user settings store: organisation "Quillmark", application "Glintrow Software", five
+// The per-user settings store: organisation "Quillmark", application "Glintrow Software", six
 // keys at the top level, values as plain decimal text. Keys, defaults and bounds live in one
 // table. Every write is on disk before write() returns, or stays in memory for the run (and goes
 // with the next write) when the store can't be written or locked; that is said once on stderr.
@@ -54,6 +60,7 @@ public:
     QString mousePosition() const;  // "1" Left, "3" Right, anything else: no choice
     platform::Colour color() const; // 0 to 16777215
     int showAgain() const;          // 0 shows the splash
+    QKeySequence shortcut() const;  // empty: none
 
 private:
     struct Private;
@@ -70,6 +77,12 @@ int sliderValue(const QString& text, int minimum, int maximum);
 platform::Colour colour(const QString& text);
 // The whole text as a number; a text that is not a number counts as 0.
 int showAgain(const QString& text);
+// Whether a program may take these keys from the whole desktop: one key, not itself a modifier,
+// with Ctrl, Alt or Super (Shift alone would take a character from typing), or a function key.
+bool usableShortcut(const QKeySequence& keys);
+// A shortcut in Qt's portable text ("Meta+Alt+R"; "Super" and "Win" are read as "Meta"):
+// empty for an empty text (no shortcut), nothing for a text that is no usable shortcut.
+std::optional<QKeySequence> shortcut(const QString& text);
 } // namespace convert
 
 } // namespace settings
