@@ -1,19 +1,45 @@
 #include "app/Main.h"
 
+#include "app/CommandLine.h"
 #include "app/Shell.h"
 #include "app/SingleInstance.h"
+#include "app/Switchboard.h"
 #include "platform/CursorFile.h"
 #include "platform/DesktopServices.h"
+#include "platform/GlobalShortcut.h"
 #include "platform/WindowSystem.h"
 #include "settings/Form1.h"
 #include "settings/Store.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
+    const app::CommandLine commandLine = app::parseCommandLine(app::programArguments(argc, argv));
+    if (commandLine.exitStatus) {
+        std::fputs(commandLine.output.toLocal8Bit().constData(), stdout);
+        if (!commandLine.error.isEmpty())
+            std::fprintf(stderr, "%s\n", commandLine.error.toLocal8Bit().constData());
+        return *commandLine.exitStatus;
+    }
+
     // Must be settled before the application object picks the window system.
     platform::selectWindowSystem();
+    if (commandLine.command) {
+        switch (app::relayToRunningCopy(*commandLine.command, argc, argv)) {
+        case app::Relayed::Done:
+            return 0;
+        case app::Relayed::Unanswered:
+            return 1;
+        case app::Relayed::NoCopy:
+            // Nothing runs that could be ended; --toggle and --show start the program.
+            if (*commandLine.command == app::Command::Quit)
+                return 0;
+            break;
+        }
+    }
+
     platform::WindowSystemStart start;
     QApplication application(argc, argv);
     start.started();
@@ -26,10 +52,14 @@ int main(int argc, char* argv[])
     app::SingleInstance instance;
     app::Shell shell(window, services, store, instance,
                      {app::ProgramFolder(), platform::loadCursorFile, platform::endProcess,
-                      app::IsDevelopmentRun()});
+                      app::IsDevelopmentRun(), commandLine.command});
 
     if (!shell.Form_Load())
         return 0;
     form.show();
+    const std::unique_ptr<platform::GlobalShortcut> shortcut = platform::makeGlobalShortcut();
+    app::Switchboard switchboard(form, store, *shortcut, [&form] { form.close(); });
+    switchboard.start();
+    shell.started();
     return application.exec();
 }

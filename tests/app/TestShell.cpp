@@ -11,10 +11,55 @@
 #include <QLabel>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <chrono>
+#include <future>
 #include <memory>
 
 namespace {
+
+// What a later start with a command gets from the running copy: asked from a thread of its
+// own, as from a process of its own, while this thread serves the running copy's events.
+app::SingleInstance::Relay relayFromLaterCopy(const QString& folder, app::Command command)
+{
+    auto relayed = std::async(std::launch::async, [folder, command] {
+        return app::SingleInstance(folder).relay(command);
+    });
+    while (relayed.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QTest::qWait(5);
+    return relayed.get();
+}
+
+// A copy that runs already, answering on a thread of its own; counts the commands it gets.
+class RunningCopy
+{
+public:
+    explicit RunningCopy(const QString& folder) : instance_(folder)
+    {
+        QObject::connect(&instance_, &app::SingleInstance::commandReceived, &instance_,
+                         [this](app::Command command) {
+                             if (command == app::Command::Toggle)
+                                 ++toggles;
+                         });
+        instance_.moveToThread(&thread_);
+        thread_.start();
+        QMetaObject::invokeMethod(
+            &instance_, [this] { instance_.acquire(); }, Qt::BlockingQueuedConnection);
+    }
+    ~RunningCopy()
+    {
+        QMetaObject::invokeMethod(
+            &instance_, [this] { instance_.release(); }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    std::atomic<int> toggles{0};
+
+private:
+    QThread thread_;
+    app::SingleInstance instance_;
+};
 
 // Everything start-up and shutdown do, in the order they do it.
 using Log = QStringList;
@@ -86,6 +131,7 @@ public:
     }
     void loadSettings() override { log_ << QStringLiteral("load settings"); }
     void unloadLine() override { log_ << QStringLiteral("unload line"); }
+    void toggleLine() override { log_ << QStringLiteral("toggle line"); }
 
     std::optional<Qt::CursorShape> pointer;
 
@@ -327,6 +373,89 @@ private Q_SLOTS:
         QVERIFY(!window_->widget().isVisible());
     }
 
+    // Commands of later starts: each toggle is one click of the start button, show brings the
+    // window forward, quit is the shutdown of a closed window. None shows a message.
+    void commandsFromLaterStarts()
+    {
+        QVERIFY(shell_->Form_Load());
+        window_->widget().show();
+        shell_->started();
+        log_.clear();
+        const QString folder = runtime_->path();
+        using Relay = app::SingleInstance::Relay;
+        QCOMPARE(relayFromLaterCopy(folder, app::Command::Toggle), Relay::Taken);
+        QTRY_COMPARE(log_, QStringList{"toggle line"});
+        QCOMPARE(relayFromLaterCopy(folder, app::Command::Toggle), Relay::Taken);
+        QTRY_COMPARE(log_, (QStringList{"toggle line", "toggle line"}));
+        QCOMPARE(relayFromLaterCopy(folder, app::Command::Show), Relay::Taken);
+        QCOMPARE(relayFromLaterCopy(folder, app::Command::Quit), Relay::Taken);
+        QCOMPARE(log_, (QStringList{"toggle line", "toggle line", "unload line"}));
+        QCOMPARE(ends_, QList<int>{0});
+        QVERIFY(fake_.messages.shown.empty());
+        // Only the lock's holder answered; it is free now.
+        app::SingleInstance next(folder);
+        QVERIFY(next.acquire());
+    }
+
+    // Toggles that come before the window is shown wait for it; an even number leaves the line
+    // off. A start's own --toggle counts as one.
+    void togglesWhileStarting_data()
+    {
+        QTest::addColumn<bool>("ownToggle");
+        QTest::addColumn<int>("later");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("one from a later start") << false << 1 << 1;
+        QTest::newRow("two from later starts") << false << 2 << 0;
+        QTest::newRow("glintrow --toggle") << true << 0 << 1;
+        QTest::newRow("glintrow --toggle, then one more") << true << 1 << 0;
+    }
+    void togglesWhileStarting()
+    {
+        QFETCH(bool, ownToggle);
+        QFETCH(int, later);
+        QFETCH(int, clicks);
+        if (ownToggle)
+            shell_ = makeShell(*window_, app::Command::Toggle);
+        QVERIFY(shell_->Form_Load());
+        for (int i = 0; i < later; ++i) {
+            QCOMPARE(relayFromLaterCopy(runtime_->path(), app::Command::Toggle),
+                     app::SingleInstance::Relay::Taken);
+        }
+        QVERIFY(!log_.contains(QStringLiteral("toggle line")));
+        window_->widget().show();
+        shell_->started();
+        shell_->started();
+        QCOMPARE(log_.count(QStringLiteral("toggle line")), clicks);
+        QVERIFY(fake_.messages.shown.empty());
+    }
+
+    // A start with a command, while a copy runs: the command goes there and this copy ends
+    // quietly, without the "already running" message and before touching anything.
+    void commandForTheRunningCopy()
+    {
+        RunningCopy running(runtime_->path());
+        shell_ = makeShell(*window_, app::Command::Toggle);
+        QVERIFY(!shell_->Form_Load());
+        QCOMPARE(running.toggles.load(), 1);
+        QVERIFY(fake_.messages.shown.empty());
+        QCOMPARE(ends_, QList<int>{0});
+        QCOMPARE(log_, QStringList{"unload line"});
+        QVERIFY(!QFile::exists(storePath_));
+    }
+
+    // --quit without a running copy: nothing to end, nothing started.
+    void quitWithoutACopy()
+    {
+        shell_ = makeShell(*window_, app::Command::Quit);
+        QVERIFY(!shell_->Form_Load());
+        QVERIFY(fake_.messages.shown.empty());
+        QCOMPARE(ends_, QList<int>{0});
+        QVERIFY(!log_.contains(QStringLiteral("load settings")));
+        QVERIFY(!QFile::exists(storePath_));
+        app::SingleInstance next(runtime_->path());
+        QVERIFY(next.acquire());
+    }
+
     // The real settings window: its stored settings come in last, its line goes at the end,
     // and nothing is written on the way out.
     void realSettingsWindow()
@@ -361,9 +490,11 @@ private:
                                   *clock_,       *random_,     *urls_};
     }
 
-    std::unique_ptr<app::Shell> makeShell(app::SettingsWindow& window)
+    std::unique_ptr<app::Shell> makeShell(app::SettingsWindow& window,
+                                          std::optional<app::Command> command = std::nullopt)
     {
         app::Shell::Setup setup;
+        setup.command = command;
         setup.programFolder = program_->path();
         setup.loadCursor = [this](const QString&) -> std::optional<QCursor> {
             if (!cursorLoads_)
