@@ -105,13 +105,17 @@ void ShortcutDialog::accept()
 
 bool ShortcutDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    // Escape alone cancels, as in any dialog, instead of becoming the shortcut.
     if (watched == keys && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // Escape alone cancels, as in any dialog, instead of becoming the shortcut.
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
             reject();
             return true;
         }
+        // A lock key switched on or off on the way is no part of the keys.
+        if (key->key() == Qt::Key_CapsLock || key->key() == Qt::Key_NumLock ||
+            key->key() == Qt::Key_ScrollLock)
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

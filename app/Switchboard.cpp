@@ -99,7 +99,9 @@ void Switchboard::lookForTray()
     icon_->setToolTip(toolTip());
     connect(icon_.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger)
+                // Each click switches, also the second of two quick ones, which comes as a
+                // double click.
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
                     toggle();
             });
     icon_->show();

@@ -248,7 +248,10 @@ private slots:
     {
         app::ShortcutDialog& dialog = openDialog();
         dialog.keys->setFocus();
+        // Lock keys switched on the way are no keys of the shortcut.
+        QTest::keyClick(dialog.keys, Qt::Key_CapsLock);
         QTest::keyClick(dialog.keys, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(dialog.keys, Qt::Key_NumLock);
         QTest::keyClick(dialog.keys, Qt::Key_B, Qt::ControlModifier);
         QSignalSpy finished(dialog.keys, &QKeySequenceEdit::editingFinished);
         QVERIFY(finished.wait(3000));
