@@ -34,7 +34,8 @@ ShortcutDialog::ShortcutDialog(ShortcutKeeper& keeper, QWidget* parent)
     layout->addWidget(keys);
     layout->addWidget(message);
     layout->addWidget(buttons);
-    setMinimumWidth(420);
+    // The field sets the width; the texts wrap to it.
+    keys->setMinimumWidth(400);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &ShortcutDialog::accept);
