@@ -100,38 +100,54 @@ void X11KeyGrab::setKeys(const QKeySequence& keys)
     grab();
 }
 
-X11KeyGrab::Modifiers X11KeyGrab::readModifiers() const
+// The keyboard map: the keysyms each key code gives.
+class X11KeyGrab::KeyboardMap
+{
+public:
+    explicit KeyboardMap(xcb_connection_t* connection)
+        : setup_(xcb_get_setup(connection)),
+          reply_(own(xcb_get_keyboard_mapping_reply(
+              connection,
+              xcb_get_keyboard_mapping(connection, setup_->min_keycode,
+                                       uint8_t(setup_->max_keycode - setup_->min_keycode + 1)),
+              nullptr)))
+    {
+    }
+
+    xcb_keycode_t first() const { return setup_->min_keycode; }
+    xcb_keycode_t last() const { return setup_->max_keycode; }
+    // The keysym in a column of the key code's row (0 plain, 1 with Shift), or 0.
+    xcb_keysym_t keysym(xcb_keycode_t code, int column) const
+    {
+        if (!reply_ || code < first() || column >= reply_->keysyms_per_keycode)
+            return 0;
+        const int at = (code - first()) * reply_->keysyms_per_keycode + column;
+        if (at >= xcb_get_keyboard_mapping_keysyms_length(reply_.get()))
+            return 0;
+        return xcb_get_keyboard_mapping_keysyms(reply_.get())[at];
+    }
+
+private:
+    const xcb_setup_t* setup_;
+    ReplyPtr<xcb_get_keyboard_mapping_reply_t> reply_;
+};
+
+X11KeyGrab::Modifiers X11KeyGrab::readModifiers(const KeyboardMap& keyboard) const
 {
     Modifiers found;
     auto mapping = own(xcb_get_modifier_mapping_reply(
         connection_, xcb_get_modifier_mapping(connection_), nullptr));
-    auto keyboard = own(xcb_get_keyboard_mapping_reply(
-        connection_,
-        xcb_get_keyboard_mapping(connection_, xcb_get_setup(connection_)->min_keycode,
-                                 uint8_t(xcb_get_setup(connection_)->max_keycode -
-                                         xcb_get_setup(connection_)->min_keycode + 1)),
-        nullptr));
-    if (!mapping || !keyboard)
+    if (!mapping)
         return found;
     const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mapping.get());
     const int perModifier = mapping->keycodes_per_modifier;
-    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(keyboard.get());
-    const int perKeycode = keyboard->keysyms_per_keycode;
-    const int keysymCount = xcb_get_keyboard_mapping_keysyms_length(keyboard.get());
-    const xcb_keycode_t minKeycode = xcb_get_setup(connection_)->min_keycode;
     bool altSeen = false, superSeen = false, numLockSeen = false;
     // Shift, Lock and Control have fixed places; Alt, Super and Num Lock sit on Mod1 to Mod5
     // as the keyboard map puts them.
     for (int modifier = 3; modifier < 8; ++modifier) {
         const auto mask = uint16_t(1u << modifier);
         for (int i = 0; i < perModifier; ++i) {
-            const xcb_keycode_t code = codes[modifier * perModifier + i];
-            if (code < minKeycode)
-                continue;
-            const int at = (code - minKeycode) * perKeycode;
-            if (at >= keysymCount)
-                continue;
-            const xcb_keysym_t keysym = keysyms[at];
+            const xcb_keysym_t keysym = keyboard.keysym(codes[modifier * perModifier + i], 0);
             if ((keysym == XK_Alt_L || keysym == XK_Alt_R) && !altSeen) {
                 found.alt = mask;
                 altSeen = true;
@@ -147,27 +163,16 @@ X11KeyGrab::Modifiers X11KeyGrab::readModifiers() const
     return found;
 }
 
-std::vector<std::pair<xcb_keycode_t, bool>> X11KeyGrab::keycodesFor(xcb_keysym_t keysym) const
+std::vector<std::pair<xcb_keycode_t, bool>> X11KeyGrab::keycodesFor(const KeyboardMap& keyboard,
+                                                                    xcb_keysym_t keysym)
 {
     std::vector<std::pair<xcb_keycode_t, bool>> found;
-    const xcb_setup_t* setup = xcb_get_setup(connection_);
-    const int count = setup->max_keycode - setup->min_keycode + 1;
-    auto keyboard = own(xcb_get_keyboard_mapping_reply(
-        connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, uint8_t(count)),
-        nullptr));
-    if (!keyboard)
-        return found;
-    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(keyboard.get());
-    const int perKeycode = keyboard->keysyms_per_keycode;
-    const int length = xcb_get_keyboard_mapping_keysyms_length(keyboard.get());
-    for (int i = 0; i < count && (i + 1) * perKeycode <= length; ++i) {
-        const xcb_keysym_t* row = keysyms + i * perKeycode;
-        const auto code = xcb_keycode_t(setup->min_keycode + i);
+    for (int code = keyboard.first(); code <= keyboard.last(); ++code) {
         // The first group: plain, and with Shift.
-        if (perKeycode > 0 && row[0] == keysym)
-            found.emplace_back(code, false);
-        else if (perKeycode > 1 && row[1] == keysym)
-            found.emplace_back(code, true);
+        if (keyboard.keysym(xcb_keycode_t(code), 0) == keysym)
+            found.emplace_back(xcb_keycode_t(code), false);
+        else if (keyboard.keysym(xcb_keycode_t(code), 1) == keysym)
+            found.emplace_back(xcb_keycode_t(code), true);
     }
     return found;
 }
@@ -188,8 +193,10 @@ void X11KeyGrab::grab()
     }
     const QKeyCombination combination = keys_[0];
     const xcb_keysym_t keysym = keysymFor(combination.key());
-    modifiers_ = readModifiers();
-    const auto codes = keysym ? keycodesFor(keysym) : decltype(keycodesFor(0)){};
+    const KeyboardMap keyboard(connection_);
+    modifiers_ = readModifiers(keyboard);
+    const auto codes =
+        keysym ? keycodesFor(keyboard, keysym) : std::vector<std::pair<xcb_keycode_t, bool>>{};
     if (codes.empty()) {
         setState(State::Failed);
         return;

@@ -36,11 +36,14 @@ private:
         uint16_t numLock = XCB_MOD_MASK_2;
     };
 
+    class KeyboardMap;
+
     void grab();
     void ungrab();
-    Modifiers readModifiers() const;
+    Modifiers readModifiers(const KeyboardMap& keyboard) const;
     // Every key code that gives the keysym, and whether it takes Shift to give it.
-    std::vector<std::pair<xcb_keycode_t, bool>> keycodesFor(xcb_keysym_t keysym) const;
+    static std::vector<std::pair<xcb_keycode_t, bool>> keycodesFor(const KeyboardMap& keyboard,
+                                                                   xcb_keysym_t keysym);
     std::vector<uint16_t> lockVariants() const;
     bool matches(xcb_keycode_t keycode, uint16_t state) const;
 

@@ -233,7 +233,7 @@ private slots:
         QFETCH(QString, expected);
         const std::optional<QKeySequence> keys = convert::shortcut(text);
         if (expected == QLatin1String("-")) {
-            QVERIFY2(!keys, qPrintable(keys->toString(QKeySequence::PortableText)));
+            QVERIFY2(!keys, keys ? qPrintable(keys->toString(QKeySequence::PortableText)) : "");
         } else {
             QVERIFY(keys);
             QCOMPARE(keys->toString(QKeySequence::PortableText), expected);
