@@ -3,6 +3,7 @@
 #include "support/Fakes.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,10 +32,13 @@ class TestShortcutKeeper : public QObject
     std::unique_ptr<app::ShortcutKeeper> keeper_;
 
     QString storePath() const { return dir_->filePath(QStringLiteral("store.conf")); }
-    QByteArray stored() const
+    // The stored shortcut text, read behind the store's back; nothing when there is none.
+    std::optional<QString> stored() const
     {
-        QFile file(storePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QSettings file(storePath(), QSettings::IniFormat);
+        if (!file.contains(QStringLiteral("Shortcut")))
+            return std::nullopt;
+        return file.value(QStringLiteral("Shortcut")).toString();
     }
     void reopen()
     {
@@ -73,7 +77,11 @@ private slots:
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write("[General]\n" + file);
         }
-        const QByteArray before = stored();
+        const auto bytes = [this] {
+            QFile in(storePath());
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes();
         reopen();
         QSignalSpy changed(keeper_.get(), &app::ShortcutKeeper::changed);
         keeper_->start();
@@ -81,7 +89,7 @@ private slots:
         QCOMPARE(keeper_->keys(), expected);
         QCOMPARE(keeper_->state(), expected.isEmpty() ? State::Off : State::Active);
         QVERIFY(changed.count() >= 1);
-        QCOMPARE(stored(), before);
+        QCOMPARE(bytes(), before);
     }
 
     // The user's choice is stored only once the desktop took it; refused keys leave the old
@@ -94,7 +102,7 @@ private slots:
 
         QCOMPARE(keeper_->change(kOther), Change::Done);
         QCOMPARE(keeper_->keys(), kOther);
-        QVERIFY(stored().contains("Shortcut=Ctrl+Alt+G\n"));
+        QCOMPARE(stored(), std::optional<QString>(QStringLiteral("Ctrl+Alt+G")));
 
         QTest::ignoreMessage(QtWarningMsg, "Glintrow: the shortcut Ctrl+Alt+K could not be "
                                            "registered: another program uses it.");
@@ -102,7 +110,7 @@ private slots:
         QCOMPARE(desktop_->asked.last(), kOther);
         QCOMPARE(keeper_->keys(), kOther);
         QCOMPARE(keeper_->state(), State::Active);
-        QVERIFY(stored().contains("Shortcut=Ctrl+Alt+G\n"));
+        QCOMPARE(stored(), std::optional<QString>(QStringLiteral("Ctrl+Alt+G")));
 
         QTest::ignoreMessage(QtWarningMsg,
                              "Glintrow: the shortcut Ctrl+Alt+F35 could not be registered.");
@@ -115,10 +123,10 @@ private slots:
         QCOMPARE(desktop_->asked.size(), asked);
 
         QCOMPARE(keeper_->change(kDefault), Change::Done);
-        QVERIFY(stored().contains("Shortcut=Meta+Alt+R\n"));
+        QCOMPARE(stored(), std::optional<QString>(QStringLiteral("Meta+Alt+R")));
         QCOMPARE(keeper_->change(QKeySequence()), Change::Done);
         QCOMPARE(keeper_->state(), State::Off);
-        QVERIFY(stored().contains("Shortcut=\n"));
+        QCOMPARE(stored(), std::optional<QString>(QStringLiteral("")));
         QCOMPARE(keeper_->change(kDefault), Change::Done);
         QCOMPARE(keeper_->state(), State::Active);
 
@@ -137,7 +145,7 @@ private slots:
         keeper_->start();
         QCOMPARE(keeper_->state(), State::Pending);
         QCOMPARE(keeper_->change(kOther), Change::Done);
-        QVERIFY(stored().contains("Shortcut=Ctrl+Alt+G\n"));
+        QCOMPARE(stored(), std::optional<QString>(QStringLiteral("Ctrl+Alt+G")));
         QSignalSpy changed(keeper_.get(), &app::ShortcutKeeper::changed);
         desktop_->answer(State::Active, QStringLiteral("Ctrl+Alt+H"));
         QCOMPARE(changed.count(), 1);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,10 +46,13 @@ class TestSwitchboard : public QObject
     int quits_ = 0;
 
     QString storePath() const { return dir_->filePath(QStringLiteral("store.conf")); }
-    QByteArray stored() const
+    // The stored shortcut text, read behind the store's back; nothing when there is none.
+    std::optional<QString> stored() const
     {
-        QFile file(storePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QSettings file(storePath(), QSettings::IniFormat);
+        if (!file.contains(QStringLiteral("Shortcut")))
+            return std::nullopt;
+        return file.value(QStringLiteral("Shortcut")).toString();
     }
     bool lineShown() const
     {
@@ -199,7 +203,7 @@ private slots:
         dialog.buttons->button(QDialogButtonBox::Ok)->click();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(desktop_->asked.last(), kOther);
-        QVERIFY(stored().contains("Shortcut=Ctrl+Alt+G\n"));
+        QCOMPARE(stored(), std::optional<QString>(QStringLiteral("Ctrl+Alt+G")));
 
         // Reopened: the keys in force, not what was typed before.
         QCOMPARE(&openDialog(), &dialog);
@@ -209,7 +213,7 @@ private slots:
         dialog.buttons->button(QDialogButtonBox::Ok)->click();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(desktop_->asked.last(), kDefault);
-        QVERIFY(stored().contains("Shortcut=Meta+Alt+R\n"));
+        QCOMPARE(stored(), std::optional<QString>(QStringLiteral("Meta+Alt+R")));
     }
 
     // Keys another program holds: the dialog stays open and says so; nothing changes.
@@ -227,7 +231,7 @@ private slots:
                                       "it. The shortcut stays Super+Alt+R.")));
         QCOMPARE(desktop_->asked.last(), kDefault);
         QCOMPARE(desktop_->state(), State::Active);
-        QVERIFY(!stored().contains("Shortcut"));
+        QVERIFY(!stored());
 
         // A plain letter would take a character from all typing.
         dialog.keys->setKeySequence(QKeySequence(Qt::Key_R));
@@ -241,7 +245,7 @@ private slots:
         dialog.buttons->button(QDialogButtonBox::Ok)->click();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(desktop_->state(), State::Off);
-        QVERIFY(stored().contains("Shortcut=\n"));
+        QCOMPARE(stored(), std::optional<QString>(QStringLiteral("")));
     }
 
     void dialogKeepsOneKey()
@@ -270,7 +274,7 @@ private slots:
         dialog.buttons->button(QDialogButtonBox::Cancel)->click();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(desktop_->asked, QList<QKeySequence>{kDefault});
-        QVERIFY(!stored().contains("Shortcut"));
+        QVERIFY(!stored());
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdlib>
@@ -255,7 +256,7 @@ private slots:
             QCOMPARE(store.shortcut(), settings::kDefaultShortcut);
             store.write(Key::Width, QStringLiteral("900"));
         }
-        QVERIFY(contents(path()).contains("Shortcut=Meta+Alt+R garbage\n"));
+        QVERIFY(contents(path()).contains("Shortcut=Meta+Alt+R garbage"));
         {
             Store store(path());
             store.write(Key::Shortcut, QStringLiteral("Ctrl+,"));
@@ -267,7 +268,8 @@ private slots:
         }
         Store store(path());
         QVERIFY(store.shortcut().isEmpty());
-        QVERIFY(contents(path()).contains("Shortcut=\n"));
+        const QSettings file(path(), QSettings::IniFormat);
+        QVERIFY(file.contains(QStringLiteral("Shortcut")));
     }
 
     void emptyStoreGivesDefaults()
