@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/CommandLine.h"
+#include "app/PointerHelperCheck.h"
 #include "app/Shell.h"
 #include "app/SingleInstance.h"
 #include "app/Switchboard.h"
@@ -56,7 +57,9 @@ int main(int argc, char* argv[])
 
     if (!shell.Form_Load())
         return 0;
+    app::PointerHelperCheck helperCheck(desktop.helper(), services.messages, store, &form);
     form.show();
+    helperCheck.run();
     const std::unique_ptr<platform::GlobalShortcut> shortcut = platform::makeGlobalShortcut();
     app::Switchboard switchboard(form, store, *shortcut, [&form] { form.close(); });
     switchboard.start();

@@ -52,7 +52,10 @@ SingleInstance::~SingleInstance()
 QString SingleInstance::defaultFolder()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
+    // Windows has no runtime folder and Qt names the home folder instead, where the lock would
+    // lie in plain sight; the temporary folder is the user's own there too.
+    if (folder.isEmpty() ||
+        folder == QStandardPaths::writableLocation(QStandardPaths::HomeLocation))
         folder = QDir::tempPath();
     return folder;
 }

@@ -1,6 +1,7 @@
 #include "app/Skin.h"
 
 #include "platform/Colour.h"
+#include "platform/FileNames.h"
 #include "platform/Files.h"
 
 #include <QCheckBox>
@@ -125,7 +126,7 @@ QString findSkin(const QString& programFolder)
     const QFileInfo skin(programFolder + QLatin1String(kSkinPath));
     // A listing of ordinary files: hidden ones, folders, sockets and dangling links are left out.
     const QStringList found =
-        skin.dir().entryList({skin.fileName()}, QDir::Files | QDir::CaseSensitive);
+        skin.dir().entryList({skin.fileName()}, QDir::Files | platform::kNameCase);
     // The listing takes a link to a pipe for a file; what the link leads to must be one.
     return found.isEmpty() || !skin.isFile() ? QString() : skin.filePath();
 }

@@ -4,6 +4,7 @@
 #include "overlay/Form2.h"
 #include "overlay/LineControls.h"
 #include "overlay/mMouse.h"
+#include "platform/Pointer.h"
 #include "platform/Screen.h"
 #include "platform/Twips.h"
 
@@ -70,6 +71,7 @@ void ReadingLine::unloadForm2()
 void ReadingLine::stopForShutdown()
 {
     timer1_.stop();
+    services_.pointer.setFollowing(false);
     form2_.reset();
 }
 
@@ -119,6 +121,8 @@ bool ReadingLine::setTurnOffCaption()
 bool ReadingLine::enableTimer()
 {
     timer1_.start();
+    // A desktop's pointer helper, where one is needed, runs while the timer does.
+    services_.pointer.setFollowing(true);
     return true;
 }
 
@@ -149,6 +153,7 @@ bool ReadingLine::restoreCaption()
 bool ReadingLine::disableTimer()
 {
     timer1_.stop();
+    services_.pointer.setFollowing(false);
     return true;
 }
 

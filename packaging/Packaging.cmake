@@ -5,6 +5,12 @@ include(GNUInstallDirs)
 
 set(GLINTROW_APP_ID example.glintrow.Glintrow)
 
+if(WIN32)
+    set(glintrow_docdir doc)
+else()
+    set(glintrow_docdir ${CMAKE_INSTALL_DOCDIR})
+endif()
+
 # The optional pointer, skin and splash files are read beside the executable, so nothing is
 # installed there; the sample skin travels with the documentation for the user to copy.
 if(UNIX AND NOT APPLE)
@@ -12,19 +18,25 @@ if(UNIX AND NOT APPLE)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${CMAKE_CURRENT_LIST_DIR}/${GLINTROW_APP_ID}.metainfo.xml
             DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    # Debian's place for the licence; the full GPL text is the system's own copy.
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright DESTINATION ${glintrow_docdir})
+
+    # The pointer helpers of Wayland desktops: the KWin script the program loads itself, and the
+    # GNOME Shell extensions (one per form of extension) in the system's extension folder.
+    set(GLINTROW_KWIN_SCRIPT ${PROJECT_SOURCE_DIR}/helpers/kwin/glintrow-pointer.js)
+    install(FILES ${GLINTROW_KWIN_SCRIPT} DESTINATION ${CMAKE_INSTALL_DATADIR}/glintrow/kwin)
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/helpers/gnome-shell/
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions)
+    # A program run from the build tree finds the script beside itself.
+    configure_file(${GLINTROW_KWIN_SCRIPT}
+                   ${PROJECT_BINARY_DIR}/share/glintrow/kwin/glintrow-pointer.js COPYONLY)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/docs/skin.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/skin.md DESTINATION ${glintrow_docdir})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/skin/x
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/skin)
+        DESTINATION ${glintrow_docdir}/examples/skin)
 
 if(WIN32)
-    # A GUI program: no console window behind it.
-    set_target_properties(glintrow PROPERTIES WIN32_EXECUTABLE ON)
-    target_sources(glintrow PRIVATE ${CMAKE_CURRENT_LIST_DIR}/glintrow.rc)
-    # Copies the Qt libraries and plugins beside the installed executable.
-    qt_generate_deploy_app_script(TARGET glintrow FILENAME_VARIABLE glintrow_deploy_script
-                                  NO_UNSUPPORTED_PLATFORM_ERROR)
-    install(SCRIPT ${glintrow_deploy_script})
+    include(${CMAKE_CURRENT_LIST_DIR}/windows/Windows.cmake)
 endif()
 
 set(CPACK_PACKAGE_NAME glintrow)
@@ -40,13 +52,17 @@ set(CPACK_PACKAGE_HOMEPAGE_URL https://glintrow.example/)
 set(CPACK_PACKAGE_CONTACT "Quillmark <support@glintrow.example>")
 set(CPACK_STRIP_FILES ON)
 
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+
 if(WIN32)
-    set(CPACK_GENERATOR ZIP)
+    # The installer and a ZIP of the same program folder; both unpack without a /usr.
+    set(CPACK_GENERATOR NSIS ZIP)
+    include(${CMAKE_CURRENT_LIST_DIR}/windows/Installer.cmake)
 else()
     set(CPACK_GENERATOR DEB)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()
 
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

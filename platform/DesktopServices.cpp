@@ -1,13 +1,16 @@
 #include "platform/DesktopServices.h"
 
+#include "platform/BridgedPointer.h"
 #include "platform/Clock.h"
 #include "platform/ColourDialog.h"
+#include "platform/DesktopBridge.h"
 #include "platform/MessageBox.h"
 #include "platform/Pointer.h"
 #include "platform/RandomDraw.h"
 #include "platform/Screen.h"
 #include "platform/UrlOpener.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
 #include <QCursor>
 #include <QDateTime>
@@ -56,9 +59,57 @@ private:
     }
 };
 
+// Where a new window of the given client size stands beside `window`, not over it: below it,
+// else above, else right or left of it, where the screen has room; over it only when there is
+// room nowhere else. The new window's frame isn't known before it is shown, so it is taken to be
+// like `window`'s; the gap leaves room for a window manager's invisible borders.
+QPoint placeBeside(QSize size, const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QSize outer = size.grownBy(margins);
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : frame;
+    constexpr int kGap = 16;
+    const int centredX = frame.center().x() - outer.width() / 2;
+    const int centredY = frame.center().y() - outer.height() / 2;
+    QPoint chosen(centredX, centredY);
+    for (const QPoint place : {QPoint(centredX, frame.bottom() + 1 + kGap),
+                               QPoint(centredX, frame.top() - kGap - outer.height()),
+                               QPoint(frame.right() + 1 + kGap, centredY),
+                               QPoint(frame.left() - kGap - outer.width(), centredY)}) {
+        if (room.contains(QRect(place, outer))) {
+            chosen = place;
+            break;
+        }
+    }
+    // Before its first show a window's frame is unknown, and the position is its client area's.
+    return chosen + QPoint(margins.left(), margins.top());
+}
+
 class DesktopMessageBox final : public MessageBox
 {
 public:
+    void ask(const QString& text, const QString& title, const QWidget* beside,
+             std::function<void(bool)> answered) override
+    {
+        auto* box =
+            new QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->setTextFormat(Qt::PlainText);
+        box->setDefaultButton(QMessageBox::Yes);
+        QObject::connect(box, &QMessageBox::finished, box, [box, answered](int) {
+            answered(box->clickedButton() == box->button(QMessageBox::Yes));
+        });
+        box->adjustSize();
+        if (beside)
+            box->move(placeBeside(box->frameGeometry().size(), *beside));
+        box->show();
+    }
+
     void show(const QString& text, const QString& title, Icon icon) override
     {
         // The texts carry CR LF and lone CRs; a label breaks lines only at LF.
@@ -130,11 +181,14 @@ public:
 
 struct DesktopServices::Parts
 {
-    DesktopPointer pointer;
+    // The window system's pointer, and the desktop's helper on Wayland desktops.
+    DesktopPointer windowSystem;
+    DesktopClock clock;
+    BridgedPointer pointer{windowSystem, clock};
+    std::unique_ptr<DesktopHelper> helper = makeDesktopHelper(pointer);
     DesktopScreen screen;
     DesktopMessageBox messages;
     DesktopColourDialog colourDialog;
-    DesktopClock clock;
     DesktopRandom random;
     DesktopUrlOpener urls;
 };
@@ -147,6 +201,11 @@ Services DesktopServices::services()
 {
     Parts& p = *parts_;
     return Services{p.pointer, p.screen, p.messages, p.colourDialog, p.clock, p.random, p.urls};
+}
+
+DesktopHelper& DesktopServices::helper()
+{
+    return *parts_->helper;
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DesktopHelper.h"
 #include "platform/Services.h"
 
 #include <memory>
@@ -18,6 +19,8 @@ public:
     DesktopServices& operator=(const DesktopServices&) = delete;
 
     Services services();
+    // The pointer helper of a Wayland desktop, behind the services' pointer.
+    DesktopHelper& helper();
 
 private:
     struct Parts;

@@ -32,13 +32,6 @@ QByteArray platformToForce(const SessionEnvironment& environment)
     return QByteArrayLiteral("xcb");
 }
 
-void selectWindowSystem()
-{
-    const QByteArray platform = platformToForce(currentSessionEnvironment());
-    if (!platform.isEmpty())
-        qputenv("QT_QPA_PLATFORM", platform);
-}
-
 QByteArray noDisplayMessage(const SessionEnvironment& environment)
 {
     const auto x11 = [&] {
@@ -121,7 +114,7 @@ void whileStarting(QtMsgType type, const QMessageLogContext& context, const QStr
 WindowSystemStart::WindowSystemStart()
 {
     StartWatch& watch = startWatch();
-    watch.noDisplay = noDisplayMessage(currentSessionEnvironment());
+    watch.noDisplay = startFailureMessage();
     watch.previous = qInstallMessageHandler(whileStarting);
 }
 

@@ -24,15 +24,22 @@ SessionEnvironment currentSessionEnvironment();
 // on the desktop and place itself. A platform the user chose is always kept.
 QByteArray platformToForce(const SessionEnvironment& environment);
 
-// Applies platformToForce to this process; call before the application object exists.
+// Settles this process's window system before the application object exists: on X11 and
+// Wayland desktops, platformToForce. Elsewhere (Windows, also under Wine in a Linux session
+// whose variables it passes on) Qt's own choice is the only one there is.
 void selectWindowSystem();
 
 // The one line said when no window system could be started: which display was tried.
 QByteArray noDisplayMessage(const SessionEnvironment& environment);
 
+// The one line said when the window system can't be started here: noDisplayMessage on X11 and
+// Wayland desktops; on Windows, where the desktop is always there, the platform plugin that
+// failed.
+QByteArray startFailureMessage();
+
 // While it stands, a window system that can't be started ends the process with status 1 and
-// noDisplayMessage on standard error, instead of Qt's abort with its advice to reinstall. Make
-// one right before the application object and call started() once that stands; Qt's own
+// startFailureMessage on standard error, instead of Qt's abort with its advice to reinstall.
+// Make one right before the application object and call started() once that stands; Qt's own
 // messages about its platform, held meanwhile, are then passed on.
 class WindowSystemStart
 {

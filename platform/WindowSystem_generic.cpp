@@ -1,4 +1,17 @@
+#include "platform/WindowSystem.h"
+
 #include <QWidget>
+
+namespace platform {
+
+void selectWindowSystem() {}
+
+QByteArray startFailureMessage()
+{
+    return QByteArrayLiteral("Glintrow: the window system could not be started.");
+}
+
+} // namespace platform
 
 namespace platform::detail {
 

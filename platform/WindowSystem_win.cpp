@@ -1,5 +1,24 @@
+#include "platform/WindowSystem.h"
+
 #include <QWidget>
 #include <windows.h>
+
+namespace platform {
+
+// One window system, always there. Wine passes a Linux session's variables on, and forcing X11
+// for a Wayland session there would ask for a plugin Qt for Windows doesn't have.
+void selectWindowSystem() {}
+
+QByteArray startFailureMessage()
+{
+    // Qt has shown its own box by now; this line is for a console or a log.
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM").trimmed();
+    const QByteArray plugin = chosen.isEmpty() ? QByteArrayLiteral("windows") : chosen;
+    return "Glintrow: the window system could not be started: Qt's platform plugin \"" + plugin +
+           "\" is missing beside the program or broken.";
+}
+
+} // namespace platform
 
 namespace platform::detail {
 

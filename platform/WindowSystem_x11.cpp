@@ -1,6 +1,23 @@
+#include "platform/WindowSystem.h"
 #include "platform/X11Support.h"
 
 #include <QWidget>
+
+namespace platform {
+
+void selectWindowSystem()
+{
+    const QByteArray platform = platformToForce(currentSessionEnvironment());
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
+}
+
+QByteArray startFailureMessage()
+{
+    return noDisplayMessage(currentSessionEnvironment());
+}
+
+} // namespace platform
 
 namespace platform::detail {
 

@@ -46,12 +46,13 @@ struct KeyInfo
 
 // Every key the program keeps, with the text a read gives when the key is absent. "2" for the
 // side matches neither side on purpose: the window's own choice stays.
-constexpr std::array<KeyInfo, 6> kKeys{{
+constexpr std::array<KeyInfo, 7> kKeys{{
     {Key::Width, "Width", "1000"},
     {Key::Height, "Height", "2"},
     {Key::MousePosition, "Mouse Position", "2"},
     {Key::Color, "Color", "16711680"},
     {Key::ShowAgain, "ShowAgain", "0"},
+    {Key::HelperAsked, "HelperAsked", "0"},
     // Written only when the user sets one; kDefaultShortcut in portable text.
     {Key::Shortcut, "Shortcut", "Meta+Alt+R"},
 }};
@@ -368,7 +369,10 @@ void Store::Private::openFile()
     // The program writes a few short lines; a file far bigger is not its settings, and reading
     // it (and writing it again at every change) would freeze the window.
     if (file.size() > kMaxStoreBytes) {
-        damaged(QStringLiteral("%1 bytes, far more than settings take").arg(file.size()));
+        const qint64 size = file.size();
+        // Closed first: Windows renames no file that is open.
+        file.close();
+        damaged(QStringLiteral("%1 bytes, far more than settings take").arg(size));
         return;
     }
     const QByteArray bytes = file.read(kMaxStoreBytes + 1);
@@ -671,6 +675,11 @@ platform::Colour Store::color() const
 int Store::showAgain() const
 {
     return convert::showAgain(read(Key::ShowAgain));
+}
+
+int Store::helperAsked() const
+{
+    return convert::showAgain(read(Key::HelperAsked));
 }
 
 QKeySequence Store::shortcut() const

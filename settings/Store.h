@@ -19,22 +19,23 @@ enum class Key
     MousePosition,
     Color,
     ShowAgain,
+    HelperAsked,
     Shortcut
 };
 
 // Switches the line from any program; taken from no desktop's or common program's own keys.
 inline const QKeySequence kDefaultShortcut{Qt::META | Qt::ALT | Qt::Key_R};
 
-// A store file bigger than this is damaged: the program writes six short lines, and every
+// A store file bigger than this is damaged: the program writes a few short lines, and every
 // change rewrites the whole file.
 inline constexpr qint64 kMaxStoreBytes = 64 * 1024;
 // Damaged store files are kept under names of their own; the oldest goes when there are more.
 inline constexpr std::size_t kKeptDamagedCopies = 5;
 
-// The per-user settings store: organisation "Quillmark", application "Glintrow Software", six
-// keys at the top level, values as plain decimal text. Keys, defaults and bounds live in one
-// table. Every write is on disk before write() returns, or stays in memory for the run (and goes
-// with the next write) when the store can't be written or locked; that is said once on stderr.
+// The per-user settings store: organisation "Quillmark", application "Glintrow Software", seven
+// keys at the top level, values as plain text (numbers in decimal). Keys, defaults and bounds live
+// in one table. Every write is on disk before write() returns, or stays in memory for the run (and
+// goes with the next write) when the store can't be written or locked; that is said once on stderr.
 // A damaged file is moved aside, never overwritten.
 class Store
 {
@@ -60,7 +61,10 @@ public:
     QString mousePosition() const;  // "1" Left, "3" Right, anything else: no choice
     platform::Colour color() const; // 0 to 16777215
     int showAgain() const;          // 0 shows the splash
-    QKeySequence shortcut() const;  // empty: none
+    // Whether the user was asked to switch on the desktop's pointer helper: 0 not yet, 1 said
+    // yes, 2 said no. Read by the same rule as ShowAgain.
+    int helperAsked() const;
+    QKeySequence shortcut() const; // empty: none
 
 private:
     struct Private;

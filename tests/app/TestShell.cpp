@@ -5,61 +5,18 @@
 #include "settings/Store.h"
 #include "splash/Splash.h"
 #include "support/Fakes.h"
+#include "support/FileSystem.h"
+#include "support/OtherCopy.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QSlider>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
-#include <chrono>
-#include <future>
 #include <memory>
 
 namespace {
-
-// What a later start with a command gets from the running copy: asked from a thread of its
-// own, as from a process of its own, while this thread serves the running copy's events.
-app::SingleInstance::Relay relayFromLaterCopy(const QString& folder, app::Command command)
-{
-    auto relayed = std::async(std::launch::async, [folder, command] {
-        return app::SingleInstance(folder).relay(command);
-    });
-    while (relayed.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-        QTest::qWait(5);
-    return relayed.get();
-}
-
-// A copy that runs already, answering on a thread of its own; counts the commands it gets.
-class RunningCopy
-{
-public:
-    explicit RunningCopy(const QString& folder) : instance_(folder)
-    {
-        QObject::connect(&instance_, &app::SingleInstance::commandReceived, &instance_,
-                         [this](app::Command command) {
-                             if (command == app::Command::Toggle)
-                                 ++toggles;
-                         });
-        instance_.moveToThread(&thread_);
-        thread_.start();
-        QMetaObject::invokeMethod(
-            &instance_, [this] { instance_.acquire(); }, Qt::BlockingQueuedConnection);
-    }
-    ~RunningCopy()
-    {
-        QMetaObject::invokeMethod(
-            &instance_, [this] { instance_.release(); }, Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
-    }
-    std::atomic<int> toggles{0};
-
-private:
-    QThread thread_;
-    app::SingleInstance instance_;
-};
 
 // Everything start-up and shutdown do, in the order they do it.
 using Log = QStringList;
@@ -250,7 +207,11 @@ private Q_SLOTS:
         QTest::newRow("a cursor") << "HAND-M.CUR" << true << true;
         QTest::newRow("not a cursor") << "HAND-M.CUR" << false << false;
         QTest::newRow("a folder of that name") << "HAND-M.CUR/" << true << false;
-        QTest::newRow("other name") << "hand-m.cur" << true << false;
+        // The name matches as the file system matches names: exactly on POSIX systems, in
+        // any case on Windows.
+        QTest::newRow("name in other case")
+            << "hand-m.cur" << true << !support::namesDifferInCase(QDir::tempPath());
+        QTest::newRow("other name") << "HAND-M.CUR.bak" << true << false;
     }
     void pointerFile()
     {
@@ -268,9 +229,8 @@ private Q_SLOTS:
 
     void secondCopyShowsTheMessageAndEnds()
     {
-        app::SingleInstance running(runtime_->path());
-        QVERIFY(running.acquire());
-        QSignalSpy asked(&running, &app::SingleInstance::showRequested);
+        support::RunningCopy running(runtime_->path());
+        QVERIFY(running.running());
         addFile(QStringLiteral("x/o.cjs"), "QLabel { color: #102030; }");
         addPicture(QStringLiteral("Splash/p.png"));
         random_->value = 0.06;
@@ -288,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(ends_, QList<int>{0});
         QVERIFY(!QFile::exists(storePath_));
         // The running copy is asked to bring its window forward.
-        QVERIFY(asked.count() == 1 || asked.wait(5000));
+        QTRY_COMPARE(running.shows(), 1);
         QVERIFY(running.running());
     }
 
@@ -358,8 +318,7 @@ private Q_SLOTS:
         form.showMinimized();
         QTRY_VERIFY(form.isMinimized());
 
-        app::SingleInstance later(runtime_->path());
-        QVERIFY(later.askRunningCopyToShow());
+        QVERIFY(support::askFromAnotherCopy(runtime_->path()));
         QTRY_VERIFY(!form.isMinimized());
         QTRY_VERIFY(form.isActiveWindow());
     }
@@ -367,8 +326,7 @@ private Q_SLOTS:
     void windowStillLoadingIsNotShownEarly()
     {
         QVERIFY(instance_->acquire());
-        app::SingleInstance later(runtime_->path());
-        QVERIFY(later.askRunningCopyToShow());
+        QVERIFY(support::askFromAnotherCopy(runtime_->path()));
         QTest::qWait(100);
         QVERIFY(!window_->widget().isVisible());
     }
@@ -383,12 +341,12 @@ private Q_SLOTS:
         log_.clear();
         const QString folder = runtime_->path();
         using Relay = app::SingleInstance::Relay;
-        QCOMPARE(relayFromLaterCopy(folder, app::Command::Toggle), Relay::Taken);
+        QCOMPARE(support::relayFromAnotherCopy(folder, app::Command::Toggle), Relay::Taken);
         QTRY_COMPARE(log_, QStringList{"toggle line"});
-        QCOMPARE(relayFromLaterCopy(folder, app::Command::Toggle), Relay::Taken);
+        QCOMPARE(support::relayFromAnotherCopy(folder, app::Command::Toggle), Relay::Taken);
         QTRY_COMPARE(log_, (QStringList{"toggle line", "toggle line"}));
-        QCOMPARE(relayFromLaterCopy(folder, app::Command::Show), Relay::Taken);
-        QCOMPARE(relayFromLaterCopy(folder, app::Command::Quit), Relay::Taken);
+        QCOMPARE(support::relayFromAnotherCopy(folder, app::Command::Show), Relay::Taken);
+        QCOMPARE(support::relayFromAnotherCopy(folder, app::Command::Quit), Relay::Taken);
         QCOMPARE(log_, (QStringList{"toggle line", "toggle line", "unload line"}));
         QCOMPARE(ends_, QList<int>{0});
         QVERIFY(fake_.messages.shown.empty());
@@ -418,7 +376,7 @@ private Q_SLOTS:
             shell_ = makeShell(*window_, app::Command::Toggle);
         QVERIFY(shell_->Form_Load());
         for (int i = 0; i < later; ++i) {
-            QCOMPARE(relayFromLaterCopy(runtime_->path(), app::Command::Toggle),
+            QCOMPARE(support::relayFromAnotherCopy(runtime_->path(), app::Command::Toggle),
                      app::SingleInstance::Relay::Taken);
         }
         QVERIFY(!log_.contains(QStringLiteral("toggle line")));
@@ -433,10 +391,10 @@ private Q_SLOTS:
     // quietly, without the "already running" message and before touching anything.
     void commandForTheRunningCopy()
     {
-        RunningCopy running(runtime_->path());
+        support::RunningCopy running(runtime_->path());
         shell_ = makeShell(*window_, app::Command::Toggle);
         QVERIFY(!shell_->Form_Load());
-        QCOMPARE(running.toggles.load(), 1);
+        QCOMPARE(running.toggles(), 1);
         QVERIFY(fake_.messages.shown.empty());
         QCOMPARE(ends_, QList<int>{0});
         QCOMPARE(log_, QStringList{"unload line"});

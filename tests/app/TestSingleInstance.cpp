@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 #include "support/Fifo.h"
+#include "support/OtherCopy.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -78,7 +78,8 @@ struct Copy
     }
     void killHard()
     {
-        ::kill(static_cast<pid_t>(process->processId()), SIGKILL);
+        // SIGKILL on POSIX, TerminateProcess on Windows: no clean-up runs either way.
+        process->kill();
         process->waitForFinished(5000);
     }
     ~Copy()
@@ -116,6 +117,10 @@ private Q_SLOTS:
     // A copy that has run for a day still holds its lock: age alone never makes it stale.
     void longRunningCopyKeepsItsLock()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows: the running copy keeps its lock file open without sharing, so no other "
+              "process can open it to age it");
+#endif
         Copy first;
         first.start(folder_->path());
         QCOMPARE(first.answer(), QStringLiteral("running"));
@@ -140,10 +145,34 @@ private Q_SLOTS:
         app::SingleInstance next(folder_->path());
         QVERIFY(next.acquire());
         // The socket the killed copy left behind is replaced, so the new copy can be reached.
-        app::SingleInstance later(folder_->path());
         QSignalSpy asked(&next, &app::SingleInstance::showRequested);
-        QVERIFY(later.askRunningCopyToShow());
-        QVERIFY(asked.wait(5000));
+        QVERIFY(support::askFromAnotherCopy(folder_->path()));
+        QTRY_COMPARE(asked.count(), 1);
+    }
+
+    // A lock file naming this very process, left by an earlier one that had the same id (Wine
+    // hands ids out again after its server restarts), doesn't count: only a held lock does.
+    void leftoverNamingThisProcessDoesNotBlock()
+    {
+        // A folder of its own, so that a leftover this test fails to clear can't hold up others.
+        const QString folder = folder_->filePath(QStringLiteral("leftover"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("glintrow.lock"));
+        QByteArray leftover;
+        {
+            QLockFile earlier(path);
+            QVERIFY(earlier.tryLock(0));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            leftover = file.readAll();
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(leftover), leftover.size());
+        file.close();
+
+        app::SingleInstance next(folder);
+        QVERIFY(next.acquire());
     }
 
     void copiesStartedTogetherLeaveExactlyOneRunning()
@@ -182,7 +211,8 @@ private Q_SLOTS:
         socket.connectToServer(first.socketPath());
         QVERIFY(socket.waitForConnected(5000));
         socket.write(request);
-        socket.waitForBytesWritten(5000);
+        // Served, not waited for: on Windows the write completes only when the copy reads it.
+        QTRY_COMPARE(socket.bytesToWrite(), 0);
         socket.disconnectFromServer();
         QTest::qWait(200);
         QCOMPARE(asked.count(), shows);
@@ -241,6 +271,9 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("pipe")) {
             MAKE_FIFO_OR_SKIP(lock);
         } else {
+#ifdef Q_OS_WIN
+            QSKIP("Windows: QFile::link makes a shortcut, which is an ordinary file");
+#endif
             QFile target(folder_->filePath(QStringLiteral("target")));
             QVERIFY(target.open(QIODevice::WriteOnly));
             QVERIFY(QFile::link(target.fileName(), lock));
@@ -262,6 +295,9 @@ private Q_SLOTS:
     // works with it; without one, the copy starts and says why.
     void readOnlyFolder()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows: a folder's read-only mark doesn't keep new files out");
+#endif
         const QString folder = folder_->filePath(QStringLiteral("ro"));
         QVERIFY(QDir().mkpath(folder));
         {

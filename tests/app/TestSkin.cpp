@@ -4,6 +4,7 @@
 #include "settings/Store.h"
 #include "support/Fakes.h"
 #include "support/Fifo.h"
+#include "support/FileSystem.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -63,7 +64,6 @@ private Q_SLOTS:
         QTest::newRow("empty folder") << QStringLiteral("x/");
         QTest::newRow("folder named like the file") << QStringLiteral("x/o.cjs/");
         QTest::newRow("other name") << QStringLiteral("x/o.css");
-        QTest::newRow("other case") << QStringLiteral("x/O.CJS");
         QTest::newRow("dangling link") << QStringLiteral("link");
         // Opening a pipe would wait for a writer for ever.
         QTest::newRow("pipe") << QStringLiteral("pipe");
@@ -74,6 +74,9 @@ private Q_SLOTS:
         QFETCH(QString, layout);
         const QString skin = program_->filePath(QStringLiteral("x/o.cjs"));
         if (layout == QLatin1String("link")) {
+#ifdef Q_OS_WIN
+            QSKIP("Windows: QFile::link makes a shortcut, which is an ordinary file");
+#endif
             QDir(program_->path()).mkpath(QStringLiteral("x"));
             QVERIFY(QFile::link(program_->filePath(QStringLiteral("gone.cjs")), skin));
         } else if (layout == QLatin1String("pipe")) {
@@ -92,6 +95,22 @@ private Q_SLOTS:
         app::ApplySkin(*form_, program_->path());
         QCOMPARE(snapshot(), before);
         QVERIFY(form_->styleSheet().isEmpty());
+    }
+
+    // The skin's name matches as the file system matches names: exactly on POSIX systems, where
+    // "O.CJS" is another file, in any case on Windows, where it is the same one.
+    void skinNameInOtherCase()
+    {
+        const QString sheet = QStringLiteral("QPushButton { background-color: #ff0000; }");
+        write(QStringLiteral("x/O.CJS"), sheet.toUtf8());
+        const auto before = snapshot();
+        app::ApplySkin(*form_, program_->path());
+        if (support::namesDifferInCase(program_->path())) {
+            QCOMPARE(snapshot(), before);
+            QVERIFY(form_->styleSheet().isEmpty());
+        } else {
+            QCOMPARE(form_->styleSheet(), sheet);
+        }
     }
 
     void skinResetsTextControlsAndKeepsSlidersAndButtons()
@@ -173,7 +192,17 @@ private Q_SLOTS:
     {
         QFETCH(QString, sheet);
         QFETCH(QString, expected);
-        makePictureAndPipe();
+        makePicture();
+        const QString pipe = program_->filePath(QStringLiteral("pipe"));
+        const QString link = program_->filePath(QStringLiteral("link"));
+        if (support::makeFifo(pipe)) {
+            QVERIFY(QFile::link(pipe, link));
+        } else {
+            // Without named pipes (Windows) folders stand in: no more ordinary files than a
+            // pipe, so the rows still check what is kept and what is dropped.
+            QVERIFY(QDir().mkpath(pipe));
+            QVERIFY(QDir().mkpath(link));
+        }
         const auto place = [this](QString text) {
             return text
                 .replace(QLatin1String("FILE"), program_->filePath(QStringLiteral("picture")))
@@ -187,7 +216,9 @@ private Q_SLOTS:
     // The window comes up with its skin although the sheet names a pipe.
     void skinNamingAPipeIsApplied()
     {
-        makePictureAndPipe();
+        MAKE_FIFO_OR_SKIP(program_->filePath(QStringLiteral("pipe")));
+        QVERIFY(QFile::link(program_->filePath(QStringLiteral("pipe")),
+                            program_->filePath(QStringLiteral("link"))));
         const QString sheet =
             QStringLiteral("QPushButton { background-color: #204060; image: url(%1); }")
                 .arg(program_->filePath(QStringLiteral("link")));
@@ -215,16 +246,12 @@ private Q_SLOTS:
     }
 
 private:
-    void makePictureAndPipe()
+    void makePicture()
     {
         QImage picture(4, 4, QImage::Format_RGB32);
         picture.fill(Qt::red);
         QVERIFY(picture.save(program_->filePath(QStringLiteral("picture")), "PNG"));
-        MAKE_FIFO_OR_SKIP(program_->filePath(QStringLiteral("pipe")));
-        QVERIFY(QFile::link(program_->filePath(QStringLiteral("pipe")),
-                            program_->filePath(QStringLiteral("link"))));
     }
-
     void write(const QString& relative, const QByteArray& content)
     {
         const QString path = program_->filePath(relative);

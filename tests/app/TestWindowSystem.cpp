@@ -1,6 +1,7 @@
 #include "platform/WindowSystem.h"
 
 #include <QtTest>
+#include <optional>
 
 class TestWindowSystem : public QObject
 {
@@ -76,6 +77,42 @@ private Q_SLOTS:
         QFETCH(QByteArray, named);
         QCOMPARE(platform::noDisplayMessage({qpa, session, wayland, display}),
                  "Glintrow: no display could be opened (" + named + ").");
+    }
+
+    // What this process is told to use in a Wayland session, and what it says if that fails.
+    void thisProcessInAWaylandSession()
+    {
+        const QList<const char*> names{"QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "WAYLAND_DISPLAY",
+                                       "DISPLAY"};
+        QList<std::optional<QByteArray>> saved;
+        for (const char* name : names)
+            saved << (qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                      : std::nullopt);
+        const auto restore = qScopeGuard([&] {
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                if (saved[i])
+                    qputenv(names[i], *saved[i]);
+                else
+                    qunsetenv(names[i]);
+            }
+        });
+        qunsetenv("QT_QPA_PLATFORM");
+        qputenv("XDG_SESSION_TYPE", "wayland");
+        qputenv("WAYLAND_DISPLAY", "wayland-0");
+        qputenv("DISPLAY", ":0");
+
+        platform::selectWindowSystem();
+#ifdef Q_OS_WIN
+        // Wine passes a Linux session's variables on; Qt for Windows has no X11 to force.
+        QVERIFY(!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
+        QCOMPARE(platform::startFailureMessage(),
+                 QByteArray(R"(Glintrow: the window system could not be started: Qt's platform )"
+                            R"(plugin "windows" is missing beside the program or broken.)"));
+#else
+        QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("xcb"));
+        QCOMPARE(platform::startFailureMessage(),
+                 QByteArray(R"(Glintrow: no display could be opened (X display ":0").)"));
+#endif
     }
 };
 

@@ -75,6 +75,12 @@ def wait_for(predicate, seconds=3.0):
         time.sleep(0.05)
 
 
+def active_window_name():
+    found = subprocess.run(["xdotool", "getactivewindow", "getwindowname"],
+                           capture_output=True, text=True)
+    return found.stdout.strip() if found.returncode == 0 else None
+
+
 def press(*keys):
     subprocess.run(["xdotool", "key", "--delay", "50", *keys], check=True)
 
@@ -261,6 +267,9 @@ def fresh_store(window):
     press("space")
     dialog = wait_for(lambda: window.top("Select Color"), 5)
     report(dialog is not None, 'Space on "Select Color" opens the colour dialog')
+    # It shows to the screen reader before it takes the keys; a slow start (a sanitizer build
+    # on a busy machine) would lose the Escape.
+    wait_for(lambda: active_window_name() == "Select Color", 10)
     press("Escape")
     report(wait_for(lambda: window.top("Select Color") is None, 5),
            "Escape closes the colour dialog")

@@ -89,6 +89,7 @@ display_lost() {
     local name=$1 step status
     shift
     kill "$xvfb" "$wm" 2>/dev/null
+    wait "$xvfb" "$wm" 2>/dev/null
     start_desktop >/dev/null
     start_glintrow
     require "$name: settings window appears" wait_for 15 window_shown "Glintrow Software"

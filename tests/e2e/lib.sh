@@ -275,6 +275,9 @@ start_desktop() {
     export LC_ALL=C QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
 
+    # A display file left by an earlier Xvfb of this run would be read before the new one's
+    # redirection empties it, naming a display that is going.
+    rm -f "$work/display"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
         3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb=$!

@@ -60,12 +60,18 @@ no_dev_dependency() {
 }
 check "Depends holds no -dev package" no_dev_dependency
 depends_on() { dependency_names | grep -qx -- "$1"; }
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6network6 qt6-qpa-plugins; do
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6network6 libqt6dbus6 qt6-qpa-plugins; do
     check "Depends names $package" depends_on "$package"
 done
 contains() { dpkg-deb -c "$deb" | awk '{ print $NF }' | grep -qx -- "$1"; }
 for path in ./usr/bin/glintrow "./usr/share/applications/$APP_ID.desktop" \
-    "./usr/share/metainfo/$APP_ID.metainfo.xml" ./usr/share/icons/hicolor/48x48/apps/glintrow.png; do
+    "./usr/share/metainfo/$APP_ID.metainfo.xml" ./usr/share/icons/hicolor/48x48/apps/glintrow.png \
+    ./usr/share/doc/glintrow/copyright \
+    ./usr/share/glintrow/kwin/glintrow-pointer.js \
+    ./usr/share/gnome-shell/extensions/glintrow-pointer@glintrow.example/extension.js \
+    ./usr/share/gnome-shell/extensions/glintrow-pointer@glintrow.example/metadata.json \
+    ./usr/share/gnome-shell/extensions/glintrow-pointer-module@glintrow.example/extension.js \
+    ./usr/share/gnome-shell/extensions/glintrow-pointer-module@glintrow.example/metadata.json; do
     check "the package holds ${path#.}" contains "$path"
 done
 

@@ -47,6 +47,18 @@ check "the scalable icon is in the hicolor theme" \
 check "the sample skin is in the documentation" \
     test -f "$prefix/share/doc/glintrow/examples/skin/x/o.cjs"
 check "the skin guide is in the documentation" test -f "$prefix/share/doc/glintrow/skin.md"
+check "the AppStream data names the licence" \
+    grep -q "<project_license>GPL-3.0-or-later</project_license>" "$metainfo"
+check "the copyright file names the licence" \
+    grep -qx "License: GPL-3+" "$prefix/share/doc/glintrow/copyright"
+check "the KWin script is where the program looks for it" \
+    test -f "$prefix/share/glintrow/kwin/glintrow-pointer.js"
+for extension in glintrow-pointer@glintrow.example glintrow-pointer-module@glintrow.example; do
+    for file in metadata.json extension.js; do
+        check "the GNOME Shell extension $extension has its $file" \
+            test -f "$prefix/share/gnome-shell/extensions/$extension/$file"
+    done
+done
 
 # ---- desktop entry and AppStream data -------------------------------------------------------
 

@@ -231,6 +231,11 @@ private Q_SLOTS:
         QVERIFY(line->form2().isVisible());
         QCOMPARE(controls.caption, QStringLiteral("Turn Off Line"));
         QVERIFY(fake->messages.shown.empty());
+        // The desktop's pointer helper runs exactly while the line is on.
+        QCOMPARE(fake->pointer.following, (std::vector<bool>{true, false, true}));
+
+        line->stopForShutdown();
+        QCOMPARE(fake->pointer.following.back(), false);
     }
 
     void onlyTheExactCaptionCountsAsOn()

@@ -27,22 +27,41 @@ private Q_SLOTS:
     void opensOrdinaryFilesOnly_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("linkTo"); // what the row's link leads to; none when empty
         QTest::addColumn<bool>("opens");
-        QTest::newRow("file") << "file" << true;
-        QTest::newRow("link to a file") << "link-to-file" << true;
-        QTest::newRow("missing") << "missing" << false;
-        QTest::newRow("empty path") << "" << false;
-        QTest::newRow("folder") << "folder" << false;
-        QTest::newRow("dangling link") << "dangling" << false;
-        QTest::newRow("pipe") << "pipe" << false;
-        QTest::newRow("link to a pipe") << "link-to-pipe" << false;
-        QTest::newRow("device") << "/dev/zero" << false;
+        QTest::newRow("file") << "file"
+                              << "" << true;
+        QTest::newRow("link to a file") << "link"
+                                        << "file" << true;
+        QTest::newRow("missing") << "missing"
+                                 << "" << false;
+        QTest::newRow("empty path") << ""
+                                    << "" << false;
+        QTest::newRow("folder") << "folder"
+                                << "" << false;
+        QTest::newRow("dangling link") << "link"
+                                       << "gone" << false;
+        QTest::newRow("pipe") << "pipe"
+                              << "" << false;
+        QTest::newRow("link to a pipe") << "link"
+                                        << "pipe" << false;
+        QTest::newRow("device") << "/dev/zero"
+                                << "" << false;
     }
     void opensOrdinaryFilesOnly()
     {
         QFETCH(QString, name);
+        QFETCH(QString, linkTo);
         QFETCH(bool, opens);
-        makeAll();
+        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("folder")));
+        if (name == QLatin1String("pipe") || linkTo == QLatin1String("pipe"))
+            MAKE_FIFO_OR_SKIP(path("pipe"));
+        if (!linkTo.isEmpty()) {
+#ifdef Q_OS_WIN
+            QSKIP("Windows: QFile::link makes a shortcut, which is an ordinary file");
+#endif
+            QVERIFY(QFile::link(path(linkTo), path(name)));
+        }
         const QString target =
             name.startsWith(QLatin1Char('/')) || name.isEmpty() ? name : path(name);
         if (name.startsWith(QLatin1Char('/')) && !QFile::exists(name))
@@ -60,22 +79,20 @@ private Q_SLOTS:
     // The pointer file and the pictures go through the same door.
     void readersRefuseALinkToAPipe()
     {
-        makeAll();
-        QVERIFY(!platform::loadCursorFile(path("link-to-pipe")));
-        QVERIFY(platform::loadPicture(path("link-to-pipe"), 100, 10000).isNull());
+        MAKE_FIFO_OR_SKIP(path("pipe"));
+        QVERIFY(QFile::link(path("pipe"), path("link")));
+        QVERIFY(!platform::loadCursorFile(path("link")));
+        QVERIFY(platform::loadPicture(path("link"), 100, 10000).isNull());
     }
 
 private:
-    QString path(const char* name) const { return dir_->filePath(QLatin1String(name)); }
-    QString path(const QString& name) const { return dir_->filePath(name); }
-
-    void makeAll()
+    QString path(const char* name) const
     {
-        MAKE_FIFO_OR_SKIP(path("pipe"));
-        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("folder")));
-        QVERIFY(QFile::link(path("file"), path("link-to-file")));
-        QVERIFY(QFile::link(path("pipe"), path("link-to-pipe")));
-        QVERIFY(QFile::link(path("gone"), path("dangling")));
+        return dir_->filePath(QLatin1String(name));
+    }
+    QString path(const QString& name) const
+    {
+        return dir_->filePath(name);
     }
 
     std::unique_ptr<QTemporaryDir> dir_;

@@ -28,11 +28,33 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The text of an INI file as QSettings writes it here, with the system's line ends.
+QByteArray ini(QByteArray text)
+{
+#ifdef Q_OS_WIN
+    text.replace("\n", "\r\n");
+#endif
+    return text;
+}
+
 void put(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A lock file as QLockFile writes it on this system (its host name spelled as it spells it),
+// naming a process that is gone.
+QByteArray lockOfAGoneProcess()
+{
+    QTemporaryDir scratch;
+    QLockFile made(scratch.filePath(QStringLiteral("made.lock")));
+    if (!made.tryLock(0))
+        return {};
+    QList<QByteArray> lines = contents(scratch.filePath(QStringLiteral("made.lock"))).split('\n');
+    lines[0] = "2147480000";
+    return lines.join('\n');
 }
 
 // Run as a child: write one value, then die without any clean-up, as a kill would.
@@ -301,7 +323,7 @@ private slots:
         const QByteArray file = contents(path());
         for (const char* line : {"Width=1000\n", "Height=2\n", "Mouse%20Position=3\n",
                                  "Color=16711680\n", "ShowAgain=1\n"})
-            QVERIFY2(file.contains(line), file.constData());
+            QVERIFY2(file.contains(ini(line)), file.constData());
     }
 
     void textsReadBackExactly_data()
@@ -361,7 +383,7 @@ private slots:
         child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(contents(path()).contains("Width=1234\n"), contents(path()).constData());
+        QVERIFY2(contents(path()).contains(ini("Width=1234\n")), contents(path()).constData());
     }
 
     void damagedFileIsSetAside_data()
@@ -399,7 +421,7 @@ private slots:
         QCOMPARE(store.read(Key::MousePosition), QStringLiteral("2"));
 
         store.write(Key::Height, QStringLiteral("3"));
-        QCOMPARE(contents(path()), QByteArray("[General]\nHeight=3\n"));
+        QCOMPARE(contents(path()), ini("[General]\nHeight=3\n"));
         QCOMPARE(contents(copies().first()), bytes);
     }
 
@@ -549,7 +571,7 @@ private slots:
         else if (kind == QLatin1String("garbage"))
             put(lock, QByteArray("\x7f\x01garbage\n\xff", 11));
         else if (kind.startsWith(QLatin1String("dead")))
-            put(lock, "2147480000\nglintrow\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+            put(lock, lockOfAGoneProcess());
         if (kind == QLatin1String("dead+garbage"))
             put(lock + QStringLiteral(".rmlock"), "\x7fgarbage");
         else if (kind == QLatin1String("dead+pipe"))
@@ -574,7 +596,7 @@ private slots:
         store.write(Key::Width, QStringLiteral("641"));
         QCOMPARE(store.width(), 641);
         if (saved) {
-            QCOMPARE(contents(path()), QByteArray("[General]\nHeight=7\nWidth=641\n"));
+            QCOMPARE(contents(path()), ini("[General]\nHeight=7\nWidth=641\n"));
             QVERIFY(!QFileInfo::exists(lock));
             QVERIFY(!QFileInfo::exists(lock + QStringLiteral(".rmlock")));
             return;
@@ -587,7 +609,7 @@ private slots:
         QFile::remove(lock + QStringLiteral(".rmlock"));
         QDir(lock).removeRecursively();
         store.write(Key::Height, QStringLiteral("8"));
-        QCOMPARE(contents(path()), QByteArray("[General]\nHeight=8\nWidth=641\n"));
+        QCOMPARE(contents(path()), ini("[General]\nHeight=8\nWidth=641\n"));
     }
 
     void wellFormedFileIsKept()
@@ -640,7 +662,7 @@ private slots:
         store.write(Key::Height, QStringLiteral("4"));
         const QByteArray file = contents(blocked);
         for (const char* line : {"Width=640\n", "Color=255\n", "Height=4\n"})
-            QVERIFY2(file.contains(line), file.constData());
+            QVERIFY2(file.contains(ini(line)), file.constData());
     }
 
     void unreadableStoreGivesDefaults_data()
@@ -683,6 +705,9 @@ private slots:
         if (folder) {
             QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("store.conf")));
         } else {
+#ifdef Q_OS_WIN
+            QSKIP("Windows: permissions set this way only make a file read-only, never unreadable");
+#endif
             put(path(), stored);
             QVERIFY(QFile::setPermissions(path(), QFileDevice::WriteOwner));
             QFile probe(path());
@@ -708,15 +733,18 @@ private slots:
         }
         QCOMPARE(contents(path()), stored);
         store.write(Key::Width, QStringLiteral("1001"));
-        QCOMPARE(contents(path()), QByteArray("[General]\nColor=255\nHeight=7\nWidth=1001\n"));
+        QCOMPARE(contents(path()), ini("[General]\nColor=255\nHeight=7\nWidth=1001\n"));
         // Back to the value it had: still the user's change.
         store.write(Key::Width, QStringLiteral("1000"));
         store.write(Key::Color, QStringLiteral("65280"));
-        QCOMPARE(contents(path()), QByteArray("[General]\nColor=65280\nHeight=7\nWidth=1000\n"));
+        QCOMPARE(contents(path()), ini("[General]\nColor=65280\nHeight=7\nWidth=1000\n"));
     }
 
     void userStoreLivesInTheConfigHome()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows keeps the user's store in the registry; TestRegistryStore checks it");
+#endif
         noMoreWarnings();
         const QString folder = configHome.filePath(QStringLiteral("Quillmark"));
         // An organisation-wide file must not leak into this program's settings.

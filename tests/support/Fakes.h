@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/ColourDialog.h"
+#include "platform/DesktopHelper.h"
 #include "platform/Failure.h"
 #include "platform/GlobalShortcut.h"
 #include "platform/MessageBox.h"
@@ -29,6 +30,11 @@ public:
     std::deque<QPoint> positions{QPoint(0, 0)};
     bool fails = false;
     mutable int queries = 0;
+    // Every setFollowing call, in order.
+    std::vector<bool> following;
+
+    void setFollowing(bool on) override { following.push_back(on); }
+    void move(QPoint position) { reportMoved(position); }
 
     bool position(QPoint& position) const override
     {
@@ -72,6 +78,67 @@ public:
         shown.push_back({text, title, icon});
         if (whileOpen)
             whileOpen();
+    }
+
+    struct Asked
+    {
+        QString text;
+        QString title;
+        const QWidget* beside;
+        std::function<void(bool)> answer;
+    };
+    // Questions asked; a test answers one by calling its `answer`.
+    std::vector<Asked> asked;
+
+    void ask(const QString& text, const QString& title, const QWidget* beside,
+             std::function<void(bool)> answered) override
+    {
+        asked.push_back({text, title, beside, std::move(answered)});
+    }
+};
+
+// A desktop whose answers the test sets, given at once or when the test says.
+class DesktopHelper final : public platform::DesktopHelper
+{
+public:
+    Status status;
+    bool enableWorks = true;
+    bool answerAtOnce = true;
+    std::vector<std::function<void()>> pending;
+    int checks = 0;
+    int enables = 0;
+    QStringList notices;
+
+    void check(std::function<void(Status)> done) override
+    {
+        ++checks;
+        answer([this, done] { done(status); });
+    }
+    void enable(std::function<void(bool)> done) override
+    {
+        ++enables;
+        answer([this, done] { done(enableWorks); });
+    }
+    QString helperName() const override { return QStringLiteral("Helper"); }
+    QString enableCommand() const override { return QStringLiteral("enable-helper"); }
+    void notify(const QString& text) override { notices << text; }
+
+    // Gives the answers held back so far.
+    void answerPending()
+    {
+        const auto held = std::move(pending);
+        pending.clear();
+        for (const auto& give : held)
+            give();
+    }
+
+private:
+    void answer(std::function<void()> give)
+    {
+        if (answerAtOnce)
+            give();
+        else
+            pending.push_back(std::move(give));
     }
 };
 

@@ -25,8 +25,14 @@ inline bool makeFifo(const QString& path)
 
 } // namespace support
 
+#ifdef Q_OS_WIN
+#define GLINTROW_NO_FIFO_REASON "Windows: no named pipes among the files of a folder"
+#else
+#define GLINTROW_NO_FIFO_REASON "no named pipes here"
+#endif
+
 #define MAKE_FIFO_OR_SKIP(path)                                                                    \
     do {                                                                                           \
         if (!support::makeFifo(path))                                                              \
-            QSKIP("no named pipes here");                                                          \
+            QSKIP(GLINTROW_NO_FIFO_REASON);                                                        \
     } while (false)

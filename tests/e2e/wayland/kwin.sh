@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The line on KWin 5.27 (headless, with XWayland): switching the line on loads Glintrow's KWin
+# script, which reports the pointer, so the line follows it over a native Wayland window
+# (weston-terminal), where XWayland's own pointer stands still; switching off and ending the
+# program unload the script.
+#   kwin.sh path/to/glintrow       (KWIN_POINTER and X11_CLOSE name the test tools)
+
+# Checks call most functions indirectly.
+# shellcheck disable=SC2317
+set -uo pipefail
+
+glintrow=${1:?usage: $0 path/to/glintrow}
+: "${KWIN_POINTER:?set KWIN_POINTER to the kwin_pointer tool}"
+: "${X11_CLOSE:?set X11_CLOSE to the x11_close tool}"
+
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+# shellcheck source=tests/e2e/wayland/compositors.sh
+source "$(dirname "${BASH_SOURCE[0]}")/compositors.sh"
+set_time_limit 240
+
+private_folders
+seed_settings
+start_kwin
+
+# A native Wayland window fills the screen; the program's windows come up above it.
+weston-terminal --maximized >"$work/weston-terminal.log" 2>&1 &
+started+=($!)
+sleep 1
+
+start_glintrow_wayland
+require "settings window appears" wait_for 20 settings_shown
+settings=$(settings_window)
+require "the settings window comes to the front" in_front "$settings"
+check "no script is loaded while the line is off" kwin_script_unloaded
+
+# follows DX DY X Y: the pointer to (X, Y) over the native window; the bar's top-left goes to
+# (X+DX, Y+DY) while XWayland's pointer stays where it was.
+follows() {
+    local before
+    before=$(x11_pointer)
+    move_pointer "$3" "$4" || return 1
+    wait_for 5 bar_at $(($3 + $1)) $(($4 + $2)) || return 1
+    [[ $(x11_pointer) == "$before" ]] || {
+        echo "XWayland saw the pointer move: not over a native window"
+        return 1
+    }
+}
+
+for round in 1 2; do
+    require "round $round: click \"Start Using Glintrow\"" switch_on
+    bar=$(find_window Form1)
+    check "round $round: the script is loaded" wait_for 10 kwin_script_loaded
+    check "round $round: line is ${BAR_WIDTH}x$BAR_HEIGHT px" wait_for 5 size_is "$bar" $BAR_WIDTH $BAR_HEIGHT
+    # Around the settings window, which stands in the middle of the screen.
+    for point in "100 600" "40 90" "700 650" "250 400"; do
+        read -r x y <<<"$point"
+        check "round $round, Left: over the native window, the line follows to ($x,$y)" \
+            follows 1 1 "$x" "$y"
+    done
+    if ((round == 1)); then
+        report_follow_time 40
+        check "click \"Right\"" choose_right
+        for point in "1000 650" "1200 100"; do
+            read -r x y <<<"$point"
+            check "Right: over the native window, the line follows to ($x,$y)" \
+                follows -$BAR_WIDTH -$BAR_HEIGHT "$x" "$y"
+        done
+        check "click \"Left\"" choose_left
+    fi
+    check "round $round: click \"Turn Off Line\"" switch_off
+    check "round $round: the script is unloaded" wait_for 10 kwin_script_unloaded
+done
+
+# Ending the program with the line on unloads the script too.
+check "click \"Start Using Glintrow\" once more" switch_on
+check "the script is loaded once more" wait_for 10 kwin_script_loaded
+check "closing the settings window ends the program" close_program
+check "the script is unloaded at the end" wait_for 10 kwin_script_unloaded
+check "the program said nothing about the pointer" \
+    eval '! grep -q "X11 programs only" "$work/glintrow.log"'
+
+report_notes
+finish

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The line on sway 1.7 (headless, with XWayland), a compositor that tiles windows and has no
+# pointer helper: the bar is left unmanaged, so it sits exactly beside the pointer and above
+# a tiled X11 window; over a native Wayland window (foot) it stands still, and the program says
+# so once, at start.
+#   sway.sh path/to/glintrow       (SWAY_POINTER and X11_CLOSE name the test tools)
+
+# Checks call most functions indirectly.
+# shellcheck disable=SC2317
+set -uo pipefail
+
+glintrow=${1:?usage: $0 path/to/glintrow}
+: "${SWAY_POINTER:?set SWAY_POINTER to the sway_pointer tool}"
+: "${X11_CLOSE:?set X11_CLOSE to the x11_close tool}"
+
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+# shellcheck source=tests/e2e/wayland/compositors.sh
+source "$(dirname "${BASH_SOURCE[0]}")/compositors.sh"
+set_time_limit 240
+
+private_folders
+seed_settings
+start_sway
+before_click() { sway_focus "$1"; }
+
+# A native window and an X11 window, which sway tiles side by side.
+foot >"$work/foot.log" 2>&1 &
+started+=($!)
+sleep 1
+xmessage -title glintrow-e2e-x11 "an X11 window" >"$work/xmessage.log" 2>&1 &
+started+=($!)
+require "the X11 window appears" wait_for 10 window_shown glintrow-e2e-x11
+sleep 1
+
+start_glintrow_wayland
+require "settings window appears" wait_for 20 settings_shown
+settings=$(settings_window)
+require "the settings window comes to the front" in_front "$settings"
+notice="the line follows the pointer over X11 programs only"
+said_times() { [[ $(grep -c "$notice" "$work/glintrow.log") == "$1" ]]; }
+check "the program says once where the line can follow" wait_for 10 said_times 1
+
+require "click \"Start Using Glintrow\"" switch_on
+bar=$(find_window Form1)
+check "line is ${BAR_WIDTH}x$BAR_HEIGHT px" wait_for 5 size_is "$bar" $BAR_WIDTH $BAR_HEIGHT
+
+# Points on the X11 window that the floating settings window doesn't cover.
+x11=$(find_window glintrow-e2e-x11)
+read -r wx wy ww wh < <(geometry "$x11")
+read -r sx sy sw sh < <(geometry "$settings")
+echo "X11 window at $wx,$wy ${ww}x$wh; settings window at $sx,$sy ${sw}x$sh"
+right_of_settings=$((sx + sw + 20))
+points=("$((wx + ww - 60)) $((wy + 30))" "$((wx + ww - 40)) $((wy + wh - 40))"
+    "$right_of_settings $((wy + wh / 2))")
+
+# on_screen X Y: the bar's colour at that spot of the real screen, above whatever is there.
+blue_on_screen() {
+    local shot=$work/shot.png found
+    timeout 10 grim -g "$1,$2 40x$BAR_HEIGHT" "$shot" 2>/dev/null || return 1
+    found=$(convert "$shot" -depth 8 txt:- | awk 'NR > 1 { print $2 }' | sort -u)
+    [[ $found == "(0,0,255)" ]] || {
+        echo "colours on screen: ${found//$'\n'/ }"
+        return 1
+    }
+}
+
+for point in "${points[@]}"; do
+    read -r x y <<<"$point"
+    move_pointer "$x" "$y"
+    check "Left: over the X11 window, the line sits at ($((x + 1)),$((y + 1)))" \
+        wait_for 5 bar_at $((x + 1)) $((y + 1))
+done
+# Seen on the screen with the pointer away (sway draws it into the picture): over the native
+# window the line stays where it is.
+move_pointer 60 $((wy + 60))
+sleep 1
+check "the line shows above the tiled X11 window" blue_on_screen $((x + 1)) $((y + 1))
+
+check "click \"Right\"" choose_right
+read -r x y <<<"${points[0]}"
+move_pointer "$x" "$y"
+check "Right: over the X11 window, the line sits at ($((x - BAR_WIDTH)),$((y - BAR_HEIGHT)))" \
+    wait_for 5 bar_at $((x - BAR_WIDTH)) $((y - BAR_HEIGHT))
+check "click \"Left\"" choose_left
+read -r x y <<<"${points[1]}"
+move_pointer "$x" "$y"
+check "Left again: the line sits at ($((x + 1)),$((y + 1)))" wait_for 5 bar_at $((x + 1)) $((y + 1))
+
+# Over the native window XWayland loses the pointer: the line stays where it was, as said.
+move_pointer 60 $((wy + 60))
+sleep 1
+check "over the native window the line stays where it was" bar_at $((x + 1)) $((y + 1))
+
+check "click \"Turn Off Line\"" switch_off
+check "click \"Start Using Glintrow\" again" switch_on
+bar=$(find_window Form1)
+read -r x y <<<"${points[0]}"
+move_pointer "$x" "$y"
+check "the line sits at ($((x + 1)),$((y + 1))) again" wait_for 5 bar_at $((x + 1)) $((y + 1))
+
+check "closing the settings window ends the program" close_program
+check "the program said it once in the whole run" said_times 1
+
+report_notes
+finish

@@ -1,0 +1,414 @@
+#!/usr/bin/env bash
+# End-to-end check of the Windows build under Wine: the program folder as `cmake --install`
+# makes it (the Qt libraries and plugins beside glintrow.exe, nothing from the build), in a
+# fresh Wine prefix on a private Xvfb display under openbox, driven with xdotool and observed
+# with xwininfo, xprop, import, the X pointer image and `wine reg query`.
+#   program_e2e.sh BUILD_DIR
+# Prints one line per check and a summary; exits non-zero when any check fails.
+
+# Checks call most functions indirectly.
+# shellcheck disable=SC2317
+set -uo pipefail
+
+build=${1:?usage: $0 BUILD_DIR}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# Geometry at 96 dpi, in client-area pixels, on lib.sh's 1280 x 1024 screen.
+readonly SETTINGS_SIZE=(536 333)
+readonly START_BUTTON=(267 311)
+readonly WIDTH_SLIDER=(267 22)
+readonly RIGHT_OPTION=(51 235)
+readonly LEFT_OPTION=(51 212)
+readonly COLOUR_BUTTON_LEFT=(20 275)
+readonly SAMPLE_SKIN_BUTTON="(47,109,181)"
+readonly SPLASH_SIZE=(300 220) # a 300 x 200 picture and the 20-pixel strip
+readonly SPLASH_COLOUR="(42,127,98)"
+readonly SCREEN=(1280 1024)
+readonly STORE='HKCU\Software\Quillmark\Glintrow Software'
+# Wine is slower to start a program than Linux; these are deadlines, not expectations.
+readonly START_SECONDS=40
+
+glintrow=pending # set once the program folder exists
+# shellcheck source=tests/e2e/lib.sh
+source "$here/../e2e/lib.sh"
+# shellcheck source=tests/windows/wine.sh
+source "$here/wine.sh"
+set_time_limit 560
+
+# ---- the program folder, a desktop and a Wine prefix -----------------------------------------
+
+program=$work/Glintrow
+glintrow=$program/glintrow.exe
+require "cmake --install makes the program folder" \
+    cmake --install "$build" --prefix "$program" >"$work/install.log"
+
+start_desktop
+export HOME=$work/home
+mkdir "$HOME"
+trap 'wine_prefix_remove; cleanup' EXIT
+# Wine passes no QT_* variable from here: the prefix's environment has only what a Windows
+# user's might, and Qt must find its plugins in the program folder by itself.
+require "a fresh Wine prefix" wine_prefix_create "$work/prefix" QT_FORCE_STDERR_LOGGING=1
+export WINEPREFIX=$work/prefix # the check ran it in a subshell
+wineserver -p
+
+# start_glintrow: glintrow.exe in the background; its process id in `app`, output in the log.
+# As from a Wayland session: Wine passes its variables on, and the Windows build must not
+# take them for its own.
+start_glintrow() {
+    echo "--- start ---" >>"$work/glintrow.log"
+    XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 PATH=$work/bin:$PATH \
+        wine "$glintrow" >>"$work/glintrow.log" 2>&1 &
+    app=$!
+    started+=("$app")
+}
+dead() { ! alive "$1"; }
+
+# A start that comes up: the settings window in `settings`.
+start_and_wait() {
+    start_glintrow
+    require "settings window \"Glintrow Software\" appears" \
+        wait_for $START_SECONDS settings_shown
+    settings=$(settings_window)
+}
+# The settings window, told apart from the splash (same title) by its size.
+settings_window() {
+    local id x y w h
+    for id in $(xdotool search --onlyvisible --name '^Glintrow Software$' 2>/dev/null); do
+        read -r x y w h < <(geometry "$id") || continue
+        [[ $w == "${SETTINGS_SIZE[0]}" && $h == "${SETTINGS_SIZE[1]}" ]] && echo "$id" && return
+    done
+    return 1
+}
+settings_shown() { settings_window >/dev/null; }
+
+# close_window WINDOW: closes it the way a user does, with openbox's Alt+F4.
+close_window() { timeout 5 xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4; }
+# ends PID: the process ends within the deadline.
+ends() { wait_for 15 dead "$1"; }
+
+# stored NAME TYPE VALUE: the registry holds NAME as TYPE with this value.
+registry() { wine reg query "$STORE" 2>/dev/null | tr -d '\r'; }
+stored() {
+    local found
+    found=$(registry | awk -v name="$1" -F '    ' '$2 == name { print $3 " " $4 }')
+    [[ $found == "$2 $3" ]] || {
+        echo "stored: $(registry | grep REG_ | tr -s ' ' | tr '\n' ';')"
+        return 1
+    }
+}
+not_stored() { ! registry | grep -q "^    $1    "; }
+
+# placed WINDOW X Y W H: the window's client area is W x H at (X,Y).
+placed() {
+    local x y w h
+    read -r x y w h < <(geometry "$1") || return 1
+    [[ "$x $y $w $h" == "$2 $3 $4 $5" ]] || {
+        echo "window is ${w}x${h} at ($x,$y)"
+        return 1
+    }
+}
+bar_at() { placed "$bar" "$@"; }
+# bar_follows DX DY W H X Y: after a pointer move to (X,Y) the bar is W x H at (X+DX, Y+DY).
+bar_follows() {
+    xdotool mousemove "$5" "$6" || return 1
+    wait_for 5 bar_at $(($5 + $1)) $(($6 + $2)) "$3" "$4"
+}
+bar_window() { xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1; }
+bar_shown() { [[ -n $(bar_window) ]]; }
+no_bar() { ! bar_shown || { echo "a line window is shown"; return 1; }; }
+
+# The window manager lists what a taskbar shows; an override-redirect window it never sees.
+not_managed() {
+    local listed
+    listed=$(xprop -root _NET_CLIENT_LIST)
+    [[ $listed != *"$(printf '0x%x' "$1")"* ]] || {
+        echo "listed: $listed"
+        return 1
+    }
+}
+managed() { ! not_managed "$1" >/dev/null; }
+
+caption_is() {
+    [[ $(button_pixels) == "$1" ]] || {
+        echo "the start button looks different"
+        return 1
+    }
+}
+caption_is_not() { ! caption_is "$1" >/dev/null; }
+button_pixels() {
+    local x y w h
+    read -r x y w h < <(geometry "$settings") || return 1
+    import -silent -window root -crop "500x20+$((x + 18))+$((y + 301))" +repage -depth 8 txt:- |
+        md5sum
+}
+client_colour_is() {
+    local x y w h found
+    read -r x y w h < <(geometry "$1") || return 1
+    found=$(import -silent -window root -crop "1x1+$((x + $2))+$((y + $3))" +repage -depth 8 \
+        txt:- | awk 'NR == 2 { print $2 }')
+    [[ $found == "$4" ]] || {
+        echo "colour is $found"
+        return 1
+    }
+}
+pointer_image() { /usr/bin/python3 "$here/xcursor.py" show; }
+# pointer_over_client WINDOW X Y: the X pointer image with the pointer at that client point.
+pointer_over_client() {
+    local x y w h
+    read -r x y w h < <(geometry "$1") || return 1
+    xdotool mousemove $((x + $2)) $((y + $3)) || return 1
+    sleep 0.2
+    pointer_image
+}
+# pointer_over_client_is WINDOW X Y IMAGE
+pointer_over_client_is() {
+    local found
+    found=$(pointer_over_client "$1" "$2" "$3")
+    [[ $found == "$4" ]] || {
+        echo "pointer is $found"
+        return 1
+    }
+}
+
+# ---- the first start ------------------------------------------------------------------------
+
+start_and_wait
+first=$app
+check "settings window client area is ${SETTINGS_SIZE[0]}x${SETTINGS_SIZE[1]}" \
+    size_is "$settings" "${SETTINGS_SIZE[@]}"
+centred() {
+    local x y w h
+    read -r x y w h < <(geometry "$settings") || return 1
+    # Centred with the frame the program is told of; under Wine that is Wine's own frame, not
+    # the one openbox draws, so the client area may sit up to a title bar lower.
+    ((x + w / 2 >= 636 && x + w / 2 <= 644 && y + h / 2 >= 508 && y + h / 2 <= 550)) || {
+        echo "client area centre at ($((x + w / 2)),$((y + h / 2)))"
+        return 1
+    }
+}
+check "settings window is centred on the screen" centred
+check "settings window is active" wait_for 5 active_is "$settings"
+check "settings window is managed: it has a taskbar entry" managed "$settings"
+check "the first start stores Width 1000 as text" wait_for 5 stored Width REG_SZ 1000
+check "the first start stores Height 2 as text" stored Height REG_SZ 2
+check "no side is stored before the user picks one" not_stored "Mouse Position"
+check "no colour is stored before the user picks one" not_stored Color
+check "no line before the start" no_bar
+
+# ---- the line, twice, on both sides ----------------------------------------------------------
+
+caption_off=$(button_pixels)
+for round in 1 2; do
+    require "round $round: click \"Start Using Glintrow\"" \
+        click_client "$settings" "${START_BUTTON[@]}"
+    require "round $round: the line appears" wait_for 10 bar_shown
+    bar=$(bar_window)
+    check "round $round: the button's caption changed" wait_for 3 caption_is_not "$caption_off"
+    check "round $round: settings window kept the focus" active_is "$settings"
+    check "round $round: the line has no taskbar entry" not_managed "$bar"
+    # Left: the bar runs right of and just below the pointer, past the screen's edge if need be.
+    for point in "100 100" "640 40" "5 900" "1200 500"; do
+        read -r x y <<<"$point"
+        check "round $round, Left: the line follows the pointer to ($x,$y)" \
+            bar_follows 1 1 1000 2 "$x" "$y"
+    done
+    xdotool mousemove 100 100
+    wait_for 5 bar_at 101 101 1000 2 >/dev/null
+    check "round $round: the whole line is pure blue on screen" \
+        wait_for 3 only_colour "(0,0,255)" 101 101 1000 2
+    # Over the active settings window: the line lies above it.
+    xdotool mousemove 300 600
+    wait_for 5 bar_at 301 601 1000 2 >/dev/null
+    check "round $round: the line is above the active settings window" \
+        wait_for 3 only_colour "(0,0,255)" 380 601 520 2
+    check "round $round: click \"Right\"" click_client "$settings" "${RIGHT_OPTION[@]}"
+    for point in "1100 100" "1279 600" "50 300" "300 20"; do
+        read -r x y <<<"$point"
+        check "round $round, Right: the line follows the pointer to ($x,$y)" \
+            bar_follows -1000 -2 1000 2 "$x" "$y"
+    done
+    check "round $round: click \"Left\"" click_client "$settings" "${LEFT_OPTION[@]}"
+    check "round $round: Left again" bar_follows 1 1 1000 2 200 300
+    require "round $round: click \"Turn Off Line\"" click_client "$settings" "${START_BUTTON[@]}"
+    check "round $round: the line is gone" wait_for 5 no_bar
+    check "round $round: the caption is back" wait_for 3 caption_is "$caption_off"
+done
+check "a click on a side stored it as text" stored "Mouse Position" REG_SZ 1
+
+# ---- the hotkey and the commands -------------------------------------------------------------
+
+# Wine hands a hotkey over only while one of its own windows has the focus; Windows does from
+# any program.
+press_shown() { xdotool key super+alt+r && wait_for 10 bar_shown; }
+press_gone() { xdotool key super+alt+r && wait_for 10 no_bar; }
+toggle_shown() { wine "$glintrow" --toggle && wait_for 10 bar_shown; }
+toggle_gone() { wine "$glintrow" --toggle && wait_for 10 no_bar; }
+no_message_box() { [[ -z $(xdotool search --onlyvisible --name '^Error!$' 2>/dev/null) ]]; }
+xdotool windowactivate --sync "$settings" 2>/dev/null
+for round in 1 2; do
+    check "round $round: Win+Alt+R switches the line on" press_shown
+    check "round $round: the button's caption changed" wait_for 3 caption_is_not "$caption_off"
+    check "round $round: Win+Alt+R switches the line off" press_gone
+    check "round $round: the caption is back" wait_for 3 caption_is "$caption_off"
+done
+check "glintrow --toggle switches the running copy's line on" toggle_shown
+check "glintrow --toggle switches it off" toggle_gone
+check "  with no message box" no_message_box
+
+# A window activated after the line was shown still lies below it.
+require "the line on again" click_client "$settings" "${START_BUTTON[@]}"
+require "the line appears" wait_for 10 bar_shown
+bar=$(bar_window)
+xmessage -geometry 600x200+50+750 "a page being read" >/dev/null 2>&1 &
+started+=($!)
+other() { xdotool search --onlyvisible --name '^xmessage$' 2>/dev/null | head -n 1; }
+other_shown() { [[ -n $(other) ]]; }
+if check "another window appears" wait_for 10 other_shown; then
+    xdotool windowactivate --sync "$(other)" 2>/dev/null
+    check "it is active" wait_for 5 active_is "$(other)"
+    xdotool mousemove 60 800
+    wait_for 5 bar_at 61 801 1000 2 >/dev/null
+    check "the line lies above the window activated after it" \
+        wait_for 3 only_colour "(0,0,255)" 61 801 580 2
+    kill "${started[-1]}" 2>/dev/null
+fi
+
+# ---- a second copy ---------------------------------------------------------------------------
+
+before=$(registry)
+start_glintrow
+second=$app
+error_box() { xdotool search --onlyvisible --name '^Error!$' 2>/dev/null | head -n 1; }
+error_shown() { [[ -n $(error_box) ]]; }
+require "a second copy shows its message box \"Error!\"" wait_for $START_SECONDS error_shown
+check "the second copy shows no settings window of its own" \
+    test "$(xdotool search --onlyvisible --name '^Glintrow Software$' | wc -l)" == 1
+require "confirm the message" timeout 5 xdotool windowactivate --sync "$(error_box)" key --clearmodifiers Return
+check "the second copy ends" ends "$second"
+check "the first copy still runs" alive "$first"
+check "the first copy's window comes forward" wait_for 10 active_is "$settings"
+check "the first copy's line still follows" bar_follows 1 1 1000 2 400 400
+check "the settings are unchanged" test "$(registry)" == "$before"
+
+# ---- closing with the line on, and a setting surviving the restart ---------------------------
+
+check "close the settings window with the line on" close_window "$settings"
+check "the program ends" ends "$first"
+check "the line is gone" wait_for 5 no_bar
+
+start_and_wait
+check "the restarted copy comes up without a message" test -z "$(error_box)"
+# Without a pointer file the pointer is the usual one everywhere.
+pointer_plain=$(pointer_over_client "$settings" "${WIDTH_SLIDER[@]}")
+check "without HAND-M.CUR the pointer over the start button is the usual one" \
+    wait_for 5 pointer_over_client_is "$settings" "${START_BUTTON[@]}" "$pointer_plain"
+# The width slider has the focus at start.
+xdotool key Left
+check "Left arrow in the width slider stores Width 999 at once" wait_for 5 stored Width REG_SZ 999
+check "click \"Right\"" click_client "$settings" "${RIGHT_OPTION[@]}"
+check "Right is stored at once" wait_for 5 stored "Mouse Position" REG_SZ 3
+check "close the settings window" close_window "$settings"
+check "the program ends" ends "$app"
+check "the registry keeps Width 999 after the end" stored Width REG_SZ 999
+
+start_and_wait
+require "click \"Start Using Glintrow\"" click_client "$settings" "${START_BUTTON[@]}"
+require "the line appears" wait_for 10 bar_shown
+bar=$(bar_window)
+check "after a restart the line is 999 wide, Right of the pointer" bar_follows -999 -2 999 2 700 500
+check "the restart stored nothing new" stored "Mouse Position" REG_SZ 3
+close_window "$settings"
+ends "$app"
+
+# ---- a copy killed outright doesn't hold up the next -----------------------------------------
+
+start_and_wait
+killed=$app
+# The lock is a file the running copy keeps open, in %TEMP%, not in the user's own folder.
+lock_in_temp() {
+    local temp found
+    temp=$(winepath -u "$(wine cmd /c 'echo %TEMP%' | tr -d '\r')")
+    found=$(find -L "$WINEPREFIX/drive_c" "$HOME" -name glintrow.lock 2>/dev/null)
+    [[ $found -ef ${temp%/}/glintrow.lock && $found != *$'\n'* ]] || {
+        echo "%TEMP% is $temp; found: ${found:-nothing}"
+        return 1
+    }
+}
+check "the lock lies in %TEMP%" lock_in_temp
+check "kill the running copy outright" kill -KILL "$killed"
+check "the killed copy ends" ends "$killed"
+settings_gone() { ! settings_shown; }
+check "its settings window is gone" wait_for 10 settings_gone
+start_and_wait
+next=$app
+check "the next copy comes up without a message" test -z "$(error_box)"
+# It holds the lock in turn.
+start_glintrow
+check "a further copy shows its message box \"Error!\"" wait_for $START_SECONDS error_shown
+timeout 5 xdotool windowactivate --sync "$(error_box)" key --clearmodifiers Return
+check "the further copy ends" ends "$app"
+close_window "$settings"
+check "the program ends" ends "$next"
+
+# ---- files beside the program: pointer, skin, splash -----------------------------------------
+
+/usr/bin/python3 "$here/xcursor.py" write "$program/HAND-M.CUR"
+mkdir "$program/x"
+cp "$here/../../examples/skin/x/o.cjs" "$program/x/o.cjs"
+mkdir "$program/Splash"
+convert -size 300x200 "xc:rgb${SPLASH_COLOUR}" "$program/Splash/picture.png"
+
+start_glintrow
+splash_window() {
+    local id x y w h
+    for id in $(xdotool search --onlyvisible --name '^Glintrow Software$' 2>/dev/null); do
+        read -r x y w h < <(geometry "$id") || continue
+        [[ $w == "${SPLASH_SIZE[0]}" && $h == "${SPLASH_SIZE[1]}" ]] && echo "$id" && return
+    done
+    return 1
+}
+if check "the splash appears before the settings window" wait_for $START_SECONDS splash_window; then
+    splash=$(splash_window)
+    check "the splash shows the picture" wait_for 3 client_colour_is "$splash" 150 100 "$SPLASH_COLOUR"
+    check "the splash is centred" placed "$splash" $(((SCREEN[0] - SPLASH_SIZE[0]) / 2)) \
+        $(((SCREEN[1] - SPLASH_SIZE[1]) / 2)) "${SPLASH_SIZE[@]}"
+fi
+require "the settings window follows" wait_for $START_SECONDS settings_shown
+settings=$(settings_window)
+splash_gone() { ! splash_window >/dev/null; }
+check "the splash is gone" wait_for 5 splash_gone
+check "the skin colours the push buttons" \
+    wait_for 5 client_colour_is "$settings" "${COLOUR_BUTTON_LEFT[@]}" "$SAMPLE_SKIN_BUTTON"
+check "the pointer over the start button is the one from HAND-M.CUR" \
+    wait_for 5 pointer_over_client_is "$settings" "${START_BUTTON[@]}" \
+    "32x32 hotspot 5,9 centre #FFFF00FF"
+check "the pointer over a slider is the usual one" \
+    wait_for 5 pointer_over_client_is "$settings" "${WIDTH_SLIDER[@]}" "$pointer_plain"
+close_window "$settings"
+check "the program ends" ends "$app"
+
+# ---- without its platform plugin -------------------------------------------------------------
+
+# Qt shows its own box; after it, one line and status 1, naming the plugin, not a display.
+mv "$program/platforms/qwindows.dll" "$work/qwindows.dll"
+start_glintrow
+qt_box() { xdotool search --onlyvisible --name '^glintrow$' 2>/dev/null | head -n 1; }
+qt_box_shown() { [[ -n $(qt_box) ]]; }
+if check "without platforms\\qwindows.dll Qt says so in a box" wait_for $START_SECONDS qt_box_shown
+then
+    timeout 5 xdotool windowactivate --sync "$(qt_box)" key --clearmodifiers Return
+fi
+check "the program ends" ends "$app"
+status=running
+alive "$app" || {
+    wait "$app"
+    status=$?
+}
+check "with status 1" test "$status" == 1
+check "saying which plugin failed" grep -q \
+    "^Glintrow: the window system could not be started: Qt's platform plugin \"windows\" is" \
+    "$work/glintrow.log"
+mv "$work/qwindows.dll" "$program/platforms/qwindows.dll"
+
+finish
