@@ -5,6 +5,7 @@
 #include "app/Shell.h"
 #include "app/SingleInstance.h"
 #include "app/Switchboard.h"
+#include "platform/Console.h"
 #include "platform/CursorFile.h"
 #include "platform/DesktopServices.h"
 #include "platform/GlobalShortcut.h"
@@ -13,15 +14,15 @@
 #include "settings/Store.h"
 
 #include <QApplication>
-#include <cstdio>
 
 int main(int argc, char* argv[])
 {
     const app::CommandLine commandLine = app::parseCommandLine(app::programArguments(argc, argv));
     if (commandLine.exitStatus) {
-        std::fputs(commandLine.output.toLocal8Bit().constData(), stdout);
+        if (!commandLine.output.isEmpty())
+            platform::sayOnCommandLine(commandLine.output, false);
         if (!commandLine.error.isEmpty())
-            std::fprintf(stderr, "%s\n", commandLine.error.toLocal8Bit().constData());
+            platform::sayOnCommandLine(commandLine.error + QLatin1Char('\n'), true);
         return *commandLine.exitStatus;
     }
 

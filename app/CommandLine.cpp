@@ -1,10 +1,10 @@
 #include "app/CommandLine.h"
 
 #include "app/SingleInstance.h"
+#include "platform/Console.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <cstdio>
 
 #ifndef GLINTROW_VERSION
 #define GLINTROW_VERSION "unknown"
@@ -147,7 +147,8 @@ Relayed relayToRunningCopy(Command command, int& argc, char* argv[])
     case SingleInstance::Relay::Unanswered:
         break;
     }
-    std::fputs("Glintrow: the running copy did not answer; it may have hung.\n", stderr);
+    platform::sayOnCommandLine(
+        QStringLiteral("Glintrow: the running copy did not answer; it may have hung.\n"), true);
     return Relayed::Unanswered;
 }
 
