@@ -59,11 +59,13 @@ int main(int argc, char* argv[])
     if (!shell.Form_Load())
         return 0;
     app::PointerHelperCheck helperCheck(desktop.helper(), services.messages, store, &form);
-    form.show();
-    helperCheck.run();
     const std::unique_ptr<platform::GlobalShortcut> shortcut = platform::makeGlobalShortcut();
     app::Switchboard switchboard(form, store, *shortcut, [&form] { form.close(); });
+    // Before the window shows: a tray that comes as a window of its own (Wine's) must not take
+    // the focus from it.
     switchboard.start();
+    form.show();
+    helperCheck.run();
     shell.started();
     return application.exec();
 }
