@@ -123,8 +123,9 @@ void SingleInstance::serveRequest(QLocalSocket* socket)
         socket->write(kTaken);
         socket->flush();
         if (command == Command::Quit) {
-            // The asking copy waits for this connection to end: it ends with this process,
-            // after the lock is given up, so a start right after --quit finds no copy.
+            // The asking copy waits for this connection to end: it ends with this process
+            // (or this object), after the lock is given up, so a start right after --quit finds
+            // no copy.
             socket->setParent(this);
         } else {
             socket->disconnectFromServer();
@@ -198,8 +199,7 @@ void SingleInstance::release()
     }
     lock_.unlock();
     running_ = false;
-    // Those who wait for this copy to end learn it only now, with the lock free.
-    qDeleteAll(findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly));
+    // A copy that asked this one to quit keeps its connection until this process has ended.
 }
 
 } // namespace app
