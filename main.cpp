@@ -1,10 +1,14 @@
 #include "app/Main.h"
 
+#include "app/CommandLine.h"
 #include "app/PointerHelperCheck.h"
 #include "app/Shell.h"
 #include "app/SingleInstance.h"
+#include "app/Switchboard.h"
+#include "platform/Console.h"
 #include "platform/CursorFile.h"
 #include "platform/DesktopServices.h"
+#include "platform/GlobalShortcut.h"
 #include "platform/WindowSystem.h"
 #include "settings/Form1.h"
 #include "settings/Store.h"
@@ -13,8 +17,31 @@
 
 int main(int argc, char* argv[])
 {
+    const app::CommandLine commandLine = app::parseCommandLine(app::programArguments(argc, argv));
+    if (commandLine.exitStatus) {
+        if (!commandLine.output.isEmpty())
+            platform::sayOnCommandLine(commandLine.output, false);
+        if (!commandLine.error.isEmpty())
+            platform::sayOnCommandLine(commandLine.error + QLatin1Char('\n'), true);
+        return *commandLine.exitStatus;
+    }
+
     // Must be settled before the application object picks the window system.
     platform::selectWindowSystem();
+    if (commandLine.command) {
+        switch (app::relayToRunningCopy(*commandLine.command, argc, argv)) {
+        case app::Relayed::Done:
+            return 0;
+        case app::Relayed::Unanswered:
+            return 1;
+        case app::Relayed::NoCopy:
+            // Nothing runs that could be ended; --toggle and --show start the program.
+            if (*commandLine.command == app::Command::Quit)
+                return 0;
+            break;
+        }
+    }
+
     platform::WindowSystemStart start;
     QApplication application(argc, argv);
     start.started();
@@ -28,12 +55,18 @@ int main(int argc, char* argv[])
     app::SingleInstance instance;
     app::Shell shell(window, services, store, instance,
                      {app::ProgramFolder(), platform::loadCursorFile, platform::endProcess,
-                      app::IsDevelopmentRun()});
+                      app::IsDevelopmentRun(), commandLine.command});
 
     if (!shell.Form_Load())
         return 0;
     app::PointerHelperCheck helperCheck(desktop.helper(), services.messages, store, &form);
+    const std::unique_ptr<platform::GlobalShortcut> shortcut = platform::makeGlobalShortcut();
+    app::Switchboard switchboard(form, store, *shortcut, [&form] { form.close(); });
+    // Before the window shows: a tray that comes as a window of its own (Wine's) must not take
+    // the focus from it.
+    switchboard.start();
     form.show();
     helperCheck.run();
+    shell.started();
     return application.exec();
 }

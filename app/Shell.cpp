@@ -54,6 +54,11 @@ void Form1Window::unloadLine()
     form_.line().stopForShutdown();
 }
 
+void Form1Window::toggleLine()
+{
+    form_.line().PushButton3_Click();
+}
+
 Shell::Shell(SettingsWindow& window, const platform::Services& services, settings::Store& store,
              SingleInstance& instance, Setup setup)
     : window_(window), services_(services), store_(store), instance_(instance),
@@ -61,6 +66,7 @@ Shell::Shell(SettingsWindow& window, const platform::Services& services, setting
 {
     form_->installEventFilter(this);
     connect(&instance_, &SingleInstance::showRequested, this, &Shell::showRequested);
+    connect(&instance_, &SingleInstance::commandReceived, this, &Shell::commandReceived);
 }
 
 Shell::~Shell()
@@ -81,7 +87,7 @@ bool Shell::Form_Load()
 {
     QWidget& form = window_.widget();
 
-    if (!instance_.acquire()) {
+    if (!instance_.acquire() && !passCommandOn()) {
         services_.messages.show(QString::fromLatin1(kAlreadyRunningText),
                                 QString::fromLatin1(kAlreadyRunningTitle),
                                 platform::MessageBox::Icon::Information);
@@ -93,6 +99,13 @@ bool Shell::Form_Load()
             Form_Unload();
             return false;
         }
+    }
+    if (unloading_)
+        return false;
+    if (setup_.command == Command::Quit) {
+        // Nothing runs that could be ended.
+        Form_Unload();
+        return false;
     }
 
     ApplySkin(form, setup_.programFolder);
@@ -112,6 +125,9 @@ bool Shell::Form_Load()
     MaybeOpenHomePage(services_.random, services_.clock, services_.urls);
 
     splash().SplashShow();
+    // A later copy's --quit while the splash was held.
+    if (unloading_)
+        return false;
 
     form.setWindowTitle(QString::fromLatin1(kCaption));
     // The sizes a title bar and a taskbar show. All of them make a window property of 340 kB
@@ -121,6 +137,48 @@ bool Shell::Form_Load()
 
     window_.loadSettings();
     return true;
+}
+
+bool Shell::passCommandOn()
+{
+    // A start with a command (glintrow --toggle) hands it to the running copy and ends quietly.
+    if (!setup_.command)
+        return false;
+    if (instance_.relay(*setup_.command) == SingleInstance::Relay::Taken) {
+        Form_Unload();
+        return true;
+    }
+    // The other copy has ended meanwhile: this one runs.
+    return instance_.acquire();
+}
+
+void Shell::started()
+{
+    if (started_ || unloading_)
+        return;
+    started_ = true;
+    if (setup_.command == Command::Toggle)
+        ++pendingToggles_;
+    if (pendingToggles_ % 2 == 1)
+        window_.toggleLine();
+    pendingToggles_ = 0;
+}
+
+void Shell::commandReceived(Command command)
+{
+    switch (command) {
+    case Command::Toggle:
+        if (started_)
+            window_.toggleLine();
+        else
+            ++pendingToggles_;
+        break;
+    case Command::Quit:
+        Form_Unload();
+        break;
+    case Command::Show:
+        break; // comes as showRequested as well
+    }
 }
 
 void Shell::Form_Unload()

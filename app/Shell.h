@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Command.h"
 #include "platform/Services.h"
 
 #include <QCursor>
@@ -49,6 +50,8 @@ public:
     virtual void loadSettings() = 0;
     // Destroys the line window, if there is one.
     virtual void unloadLine() = 0;
+    // Switches the line on or off: what a click on the start/stop button does.
+    virtual void toggleLine() = 0;
 };
 
 // The program's settings window as start-up and shutdown see it.
@@ -60,6 +63,7 @@ public:
     void setCustomPointer(const QCursor& cursor) override;
     void loadSettings() override;
     void unloadLine() override;
+    void toggleLine() override;
 
 private:
     settings::Form1& form_;
@@ -79,6 +83,9 @@ public:
         // Ends the process with a status; the real one never returns.
         std::function<void(int)> endProcess;
         bool developmentRun = false;
+        // What this start was asked to do (glintrow --toggle ...): passed to the running copy
+        // if there is one, else done here.
+        std::optional<Command> command;
     };
 
     Shell(SettingsWindow& window, const platform::Services& services, settings::Store& store,
@@ -88,6 +95,9 @@ public:
     // The start-up sequence, run before the settings window is first shown. False when this
     // copy ends because another copy runs.
     bool Form_Load();
+    // Once the settings window is shown: commands that came while starting, and this start's
+    // own --toggle, are carried out now.
+    void started();
     // The shutdown sequence, run when the settings window closes: removes the line and ends
     // the process. Nothing new is saved: it waits only for the writes of the last changes.
     void Form_Unload();
@@ -100,6 +110,8 @@ protected:
 
 private:
     void showRequested();
+    void commandReceived(Command command);
+    bool passCommandOn();
     void recentreWhenFramed();
     void giveLargeIcons();
 
@@ -111,6 +123,9 @@ private:
     QPointer<QWidget> form_;
     std::unique_ptr<splash::Splash> splash_;
     bool unloading_ = false;
+    bool started_ = false;
+    // Toggles asked for before the window was shown; an even number leaves the line off.
+    int pendingToggles_ = 0;
     bool recentreWhenFramed_ = false;
     bool largeIconsGiven_ = false;
     QPoint placedAt_;

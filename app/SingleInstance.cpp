@@ -1,16 +1,41 @@
 #include "app/SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
+#include <array>
+#include <utility>
 
 namespace app {
 
 namespace {
 
-const QByteArray kShowRequest = QByteArrayLiteral("show\n");
+// One line each way: the request, then "ok" once the running copy has taken it.
+constexpr std::array<std::pair<Command, const char*>, 3> kRequests{{
+    {Command::Show, "show\n"},
+    {Command::Toggle, "toggle\n"},
+    {Command::Quit, "quit\n"},
+}};
+const QByteArray kTaken = QByteArrayLiteral("ok\n");
+constexpr qint64 kLongestRequest = 16;
 constexpr int kConnectTimeoutMs = 1000;
+// A running copy answers at once, also from its splash or a dialog; one that doesn't within
+// this time has hung. The same holds for a copy ending on Quit.
+constexpr int kAnswerTimeoutMs = 5000;
+constexpr int kEndTimeoutMs = 5000;
+constexpr int kRetryMs = 50;
+
+QByteArray requestFor(Command command)
+{
+    for (const auto& [known, text] : kRequests) {
+        if (known == command)
+            return QByteArray(text);
+    }
+    return {};
+}
 
 } // namespace
 
@@ -80,15 +105,37 @@ void SingleInstance::serveConnection()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->bytesAvailable() < kShowRequest.size())
-                return;
-            const QByteArray request = socket->read(kShowRequest.size());
-            socket->disconnectFromServer();
-            if (request == kShowRequest)
-                emit showRequested();
-        });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { serveRequest(socket); });
     }
+}
+
+void SingleInstance::serveRequest(QLocalSocket* socket)
+{
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() >= kLongestRequest)
+            socket->disconnectFromServer();
+        return;
+    }
+    const QByteArray request = socket->readLine(kLongestRequest + 1);
+    for (const auto& [command, text] : kRequests) {
+        if (request != text)
+            continue;
+        socket->write(kTaken);
+        socket->flush();
+        if (command == Command::Quit) {
+            // The asking copy waits for this connection to end: it ends with this process
+            // (or this object), after the lock is given up, so a start right after --quit finds
+            // no copy.
+            socket->setParent(this);
+        } else {
+            socket->disconnectFromServer();
+        }
+        emit commandReceived(command);
+        if (command == Command::Show)
+            emit showRequested();
+        return;
+    }
+    socket->disconnectFromServer();
 }
 
 bool SingleInstance::askRunningCopyToShow()
@@ -97,10 +144,51 @@ bool SingleInstance::askRunningCopyToShow()
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
-    socket.write(kShowRequest);
+    socket.write(requestFor(Command::Show));
     const bool written = socket.waitForBytesWritten(kConnectTimeoutMs);
     socket.disconnectFromServer();
     return written;
+}
+
+SingleInstance::Relay SingleInstance::relay(Command command, int waitMs)
+{
+    if (running())
+        return Relay::NoCopy;
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        if (socket.waitForConnected(kConnectTimeoutMs)) {
+            socket.write(requestFor(command));
+            socket.waitForBytesWritten(kConnectTimeoutMs);
+            const QDeadlineTimer answer(kAnswerTimeoutMs);
+            while (!socket.canReadLine()) {
+                if (socket.bytesAvailable() > kLongestRequest ||
+                    !socket.waitForReadyRead(int(answer.remainingTime())))
+                    return Relay::Unanswered;
+            }
+            if (socket.readLine(kLongestRequest + 1) != kTaken)
+                return Relay::Unanswered;
+            if (command == Command::Quit && socket.state() != QLocalSocket::UnconnectedState)
+                socket.waitForDisconnected(kEndTimeoutMs);
+            return Relay::Taken;
+        }
+        // Nobody listens. Only a copy that holds the lock can be running.
+        switch (lock_.tryLock()) {
+        case platform::InstanceLock::Result::Acquired:
+            lock_.unlock();
+            return Relay::NoCopy;
+        case platform::InstanceLock::Result::Unavailable:
+            // Without a lock a running copy would have answered on its socket.
+            return Relay::NoCopy;
+        case platform::InstanceLock::Result::HeldElsewhere:
+            // A copy starting this moment listens right after taking the lock.
+            if (deadline.hasExpired())
+                return Relay::Unanswered;
+            QThread::msleep(kRetryMs);
+            break;
+        }
+    }
 }
 
 void SingleInstance::release()
@@ -111,6 +199,7 @@ void SingleInstance::release()
     }
     lock_.unlock();
     running_ = false;
+    // A copy that asked this one to quit keeps its connection until this process has ended.
 }
 
 } // namespace app

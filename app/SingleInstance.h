@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/Command.h"
 #include "platform/InstanceLock.h"
 
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -10,8 +12,9 @@
 namespace app {
 
 // One copy of the program per user. The copy that holds the lock on a file in the runtime folder
-// runs, and listens on a local socket beside it so that a later copy can ask it to show its
-// window. The system drops the lock with its holder, so only a live copy ever holds it.
+// runs, and listens on a local socket beside it so that a later copy can pass it a command (show
+// its window, switch the line, end). The system drops the lock with its holder, so only a live
+// copy ever holds it.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -33,6 +36,17 @@ public:
     // forward. False when no running copy could be reached.
     bool askRunningCopyToShow();
 
+    enum class Relay
+    {
+        Taken,     // the running copy took the command (and, for Quit, has ended)
+        NoCopy,    // no copy runs
+        Unanswered // a copy runs but didn't take the command in time
+    };
+    // Passes a command to the running copy and waits for its answer; from any copy, also one
+    // that holds the lock itself (then the answer is NoCopy). Waits up to `waitMs` for a copy
+    // that has the lock but doesn't listen yet.
+    Relay relay(Command command, int waitMs = 5000);
+
     // Gives up the lock and the socket, so that a new copy can start at once.
     void release();
 
@@ -40,11 +54,13 @@ public:
     QString socketPath() const;
 
 signals:
-    // In the running copy: a later copy asked for the window.
+    // In the running copy: a later copy passed a command. Show also comes as showRequested.
+    void commandReceived(app::Command command);
     void showRequested();
 
 private:
     void serveConnection();
+    void serveRequest(QLocalSocket* socket);
 
     QString folder_;
     platform::InstanceLock lock_;

@@ -30,6 +30,14 @@ void checkText(const QString& text)
         FUZZ_CHECK(colour == leadingNumber(text.trimmed()));
         FUZZ_CHECK(showAgain(text) == colour);
     }
+
+    // A shortcut taken from a text is one a program may take, and reads back from the text the
+    // program would write for it.
+    if (const auto keys = settings::convert::shortcut(text); keys && !keys->isEmpty()) {
+        FUZZ_CHECK(usableShortcut(*keys));
+        const auto again = settings::convert::shortcut(keys->toString(QKeySequence::PortableText));
+        FUZZ_CHECK(again && *again == *keys);
+    }
 }
 
 // Any int written as the program writes numbers reads back as itself, also when text that

@@ -308,6 +308,7 @@ QString Form1::startCaption() const
 void Form1::setStartCaption(const QString& caption)
 {
     PushButton3->setText(caption);
+    emit startCaptionChanged(caption);
 }
 
 } // namespace settings

@@ -69,6 +69,10 @@ public:
     QPushButton* PushButton1 = nullptr;
     QPushButton* PushButton3 = nullptr;
 
+signals:
+    // The start/stop button's caption changed, so the line went on or off.
+    void startCaptionChanged(const QString& caption);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -49,13 +49,15 @@ struct KeyInfo
 
 // Every key the program keeps, with the text a read gives when the key is absent. "2" for the
 // side matches neither side on purpose: the window's own choice stays.
-constexpr std::array<KeyInfo, 6> kKeys{{
+constexpr std::array<KeyInfo, 7> kKeys{{
     {Key::Width, "Width", "1000"},
     {Key::Height, "Height", "2"},
     {Key::MousePosition, "Mouse Position", "2"},
     {Key::Color, "Color", "16711680"},
     {Key::ShowAgain, "ShowAgain", "0"},
     {Key::HelperAsked, "HelperAsked", "0"},
+    // Written only when the user sets one; kDefaultShortcut in portable text.
+    {Key::Shortcut, "Shortcut", "Meta+Alt+R"},
 }};
 
 constexpr std::size_t index(Key key)
@@ -195,6 +197,43 @@ int showAgain(const QString& text)
 {
     const auto number = wholeNumber(text);
     return number ? number->value : 0;
+}
+
+bool usableShortcut(const QKeySequence& keys)
+{
+    if (keys.count() != 1)
+        return false;
+    const QKeyCombination combination = keys[0];
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    const Qt::KeyboardModifiers held =
+        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (modifiers & ~held)
+        return false;
+    const Qt::Key key = combination.key();
+    const bool modifierKey =
+        key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Meta ||
+        key == Qt::Key_Alt || key == Qt::Key_AltGr || key == Qt::Key_CapsLock ||
+        key == Qt::Key_NumLock || key == Qt::Key_ScrollLock || key == Qt::Key_Super_L ||
+        key == Qt::Key_Super_R || key == Qt::Key_Hyper_L || key == Qt::Key_Hyper_R;
+    if (key == Qt::Key_unknown || key == 0 || modifierKey)
+        return false;
+    const bool functionKey = key >= Qt::Key_F1 && key <= Qt::Key_F35;
+    return functionKey || (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+std::optional<QKeySequence> shortcut(const QString& text)
+{
+    QString portable = text.trimmed();
+    if (portable.isEmpty())
+        return QKeySequence();
+    // Names people write by hand for the key Qt calls Meta.
+    static const QRegularExpression superKey(QStringLiteral("(^|\\+)(super|win)(?=\\+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    portable.replace(superKey, QStringLiteral("\\1Meta"));
+    const QKeySequence keys = QKeySequence::fromString(portable, QKeySequence::PortableText);
+    if (!usableShortcut(keys))
+        return std::nullopt;
+    return keys;
 }
 
 } // namespace convert
@@ -753,6 +792,11 @@ int Store::showAgain() const
 int Store::helperAsked() const
 {
     return convert::showAgain(read(Key::HelperAsked));
+}
+
+QKeySequence Store::shortcut() const
+{
+    return convert::shortcut(read(Key::Shortcut)).value_or(kDefaultShortcut);
 }
 
 } // namespace settings

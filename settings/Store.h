@@ -2,10 +2,12 @@
 
 #include "platform/Colour.h"
 
+#include <QKeySequence>
 #include <QString>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -18,10 +20,14 @@ enum class Key
     MousePosition,
     Color,
     ShowAgain,
-    HelperAsked
+    HelperAsked,
+    Shortcut
 };
 
-// A store file bigger than this is damaged: the program writes six short lines, and every
+// Switches the line from any program; taken from no desktop's or common program's own keys.
+inline const QKeySequence kDefaultShortcut{Qt::META | Qt::ALT | Qt::Key_R};
+
+// A store file bigger than this is damaged: the program writes a few short lines, and every
 // change rewrites the whole file.
 inline constexpr qint64 kMaxStoreBytes = 64 * 1024;
 // Damaged store files are kept under names of their own; the oldest goes when there are more.
@@ -29,10 +35,10 @@ inline constexpr std::size_t kKeptDamagedCopies = 5;
 // How long the end of the program waits for the last writes.
 inline constexpr int kFinishWritesMs = 5000;
 
-// The per-user settings store: organisation "Quillmark", application "Glintrow Software", six
-// keys at the top level, values as plain decimal text. Keys, defaults and bounds live in one
-// table. Every write goes to disk at once (see Writes), or stays in memory for the run (and goes
-// with the next write) when the store can't be written or locked; that is said once on stderr.
+// The per-user settings store: organisation "Quillmark", application "Glintrow Software", seven
+// keys at the top level, values as plain text (numbers in decimal). Keys, defaults and bounds live
+// in one table. Every write goes to disk at once (see Writes), or stays in memory for the run (and
+// goes with the next write) when the store can't be written or locked; that is said once on stderr.
 // A damaged file is moved aside, never overwritten.
 class Store
 {
@@ -80,6 +86,7 @@ public:
     // Whether the user was asked to switch on the desktop's pointer helper: 0 not yet, 1 said
     // yes, 2 said no. Read by the same rule as ShowAgain.
     int helperAsked() const;
+    QKeySequence shortcut() const; // empty: none
 
 private:
     struct Private;
@@ -96,6 +103,12 @@ int sliderValue(const QString& text, int minimum, int maximum);
 platform::Colour colour(const QString& text);
 // The whole text as a number; a text that is not a number counts as 0.
 int showAgain(const QString& text);
+// Whether a program may take these keys from the whole desktop: one key, not itself a modifier,
+// with Ctrl, Alt or Super (Shift alone would take a character from typing), or a function key.
+bool usableShortcut(const QKeySequence& keys);
+// A shortcut in Qt's portable text ("Meta+Alt+R"; "Super" and "Win" are read as "Meta"):
+// empty for an empty text (no shortcut), nothing for a text that is no usable shortcut.
+std::optional<QKeySequence> shortcut(const QString& text);
 } // namespace convert
 
 } // namespace settings

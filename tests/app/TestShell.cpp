@@ -88,6 +88,7 @@ public:
     }
     void loadSettings() override { log_ << QStringLiteral("load settings"); }
     void unloadLine() override { log_ << QStringLiteral("unload line"); }
+    void toggleLine() override { log_ << QStringLiteral("toggle line"); }
 
     std::optional<Qt::CursorShape> pointer;
 
@@ -340,6 +341,89 @@ private Q_SLOTS:
         QVERIFY(!window_->widget().isVisible());
     }
 
+    // Commands of later starts: each toggle is one click of the start button, show brings the
+    // window forward, quit is the shutdown of a closed window. None shows a message.
+    void commandsFromLaterStarts()
+    {
+        QVERIFY(shell_->Form_Load());
+        window_->widget().show();
+        shell_->started();
+        log_.clear();
+        const QString folder = runtime_->path();
+        using Relay = app::SingleInstance::Relay;
+        QCOMPARE(support::relayFromAnotherCopy(folder, app::Command::Toggle), Relay::Taken);
+        QTRY_COMPARE(log_, QStringList{"toggle line"});
+        QCOMPARE(support::relayFromAnotherCopy(folder, app::Command::Toggle), Relay::Taken);
+        QTRY_COMPARE(log_, (QStringList{"toggle line", "toggle line"}));
+        QCOMPARE(support::relayFromAnotherCopy(folder, app::Command::Show), Relay::Taken);
+        QCOMPARE(support::relayFromAnotherCopy(folder, app::Command::Quit), Relay::Taken);
+        QCOMPARE(log_, (QStringList{"toggle line", "toggle line", "unload line"}));
+        QCOMPARE(ends_, QList<int>{0});
+        QVERIFY(fake_.messages.shown.empty());
+        // Only the lock's holder answered; it is free now.
+        app::SingleInstance next(folder);
+        QVERIFY(next.acquire());
+    }
+
+    // Toggles that come before the window is shown wait for it; an even number leaves the line
+    // off. A start's own --toggle counts as one.
+    void togglesWhileStarting_data()
+    {
+        QTest::addColumn<bool>("ownToggle");
+        QTest::addColumn<int>("later");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("one from a later start") << false << 1 << 1;
+        QTest::newRow("two from later starts") << false << 2 << 0;
+        QTest::newRow("glintrow --toggle") << true << 0 << 1;
+        QTest::newRow("glintrow --toggle, then one more") << true << 1 << 0;
+    }
+    void togglesWhileStarting()
+    {
+        QFETCH(bool, ownToggle);
+        QFETCH(int, later);
+        QFETCH(int, clicks);
+        if (ownToggle)
+            shell_ = makeShell(*window_, nullptr, app::Command::Toggle);
+        QVERIFY(shell_->Form_Load());
+        for (int i = 0; i < later; ++i) {
+            QCOMPARE(support::relayFromAnotherCopy(runtime_->path(), app::Command::Toggle),
+                     app::SingleInstance::Relay::Taken);
+        }
+        QVERIFY(!log_.contains(QStringLiteral("toggle line")));
+        window_->widget().show();
+        shell_->started();
+        shell_->started();
+        QCOMPARE(log_.count(QStringLiteral("toggle line")), clicks);
+        QVERIFY(fake_.messages.shown.empty());
+    }
+
+    // A start with a command, while a copy runs: the command goes there and this copy ends
+    // quietly, without the "already running" message and before touching anything.
+    void commandForTheRunningCopy()
+    {
+        support::RunningCopy running(runtime_->path());
+        shell_ = makeShell(*window_, nullptr, app::Command::Toggle);
+        QVERIFY(!shell_->Form_Load());
+        QCOMPARE(running.toggles(), 1);
+        QVERIFY(fake_.messages.shown.empty());
+        QCOMPARE(ends_, QList<int>{0});
+        QCOMPARE(log_, QStringList{"unload line"});
+        QVERIFY(!QFile::exists(storePath_));
+    }
+
+    // --quit without a running copy: nothing to end, nothing started.
+    void quitWithoutACopy()
+    {
+        shell_ = makeShell(*window_, nullptr, app::Command::Quit);
+        QVERIFY(!shell_->Form_Load());
+        QVERIFY(fake_.messages.shown.empty());
+        QCOMPARE(ends_, QList<int>{0});
+        QVERIFY(!log_.contains(QStringLiteral("load settings")));
+        QVERIFY(!QFile::exists(storePath_));
+        app::SingleInstance next(runtime_->path());
+        QVERIFY(next.acquire());
+    }
+
     // The real settings window: its stored settings come in last, its line goes at the end,
     // and nothing is written on the way out.
     void realSettingsWindow()
@@ -395,9 +479,11 @@ private:
     }
 
     std::unique_ptr<app::Shell> makeShell(app::SettingsWindow& window,
-                                          std::function<void(int)> ended = nullptr)
+                                          std::function<void(int)> ended = nullptr,
+                                          std::optional<app::Command> command = std::nullopt)
     {
         app::Shell::Setup setup;
+        setup.command = command;
         setup.programFolder = program_->path();
         setup.loadCursor = [this](const QString&) -> std::optional<QCursor> {
             if (!cursorLoads_)

@@ -3,9 +3,11 @@
 #include "support/OtherCopy.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <cstdio>
 #include <memory>
@@ -13,15 +15,50 @@
 
 namespace {
 
+const char* commandName(app::Command command)
+{
+    switch (command) {
+    case app::Command::Toggle:
+        return "toggle";
+    case app::Command::Show:
+        return "show";
+    case app::Command::Quit:
+        return "quit";
+    }
+    return "?";
+}
+
 // The test executable doubles as a separate copy of the program: run with --copy FOLDER it
 // tries to become the running copy, prints "running" or "refused", and then waits to be
-// killed, holding whatever it got.
+// killed, holding whatever it got. It prints each command it gets, and ends on quit, as the
+// program does. With --deaf it answers nothing, as a hung copy; with --lock-only it holds the
+// lock without listening, as a copy between taking the lock and listening.
 int runAsCopy(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    app::SingleInstance instance(QString::fromLocal8Bit(argv[2]));
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    if (qstrcmp(argv[1], "--lock-only") == 0) {
+        platform::InstanceLock lock(QDir(folder).filePath(QStringLiteral("glintrow.lock")));
+        std::puts(lock.tryLock() == platform::InstanceLock::Result::Acquired ? "running"
+                                                                             : "refused");
+        std::fflush(stdout);
+        return application.exec();
+    }
+    app::SingleInstance instance(folder);
+    QObject::connect(&instance, &app::SingleInstance::commandReceived, [&](app::Command command) {
+        std::printf("command %s\n", commandName(command));
+        std::fflush(stdout);
+        if (command == app::Command::Quit) {
+            instance.release();
+            std::_Exit(0);
+        }
+    });
     std::puts(instance.acquire() ? "running" : "refused");
     std::fflush(stdout);
+    if (qstrcmp(argv[1], "--deaf") == 0) {
+        for (;;)
+            QThread::sleep(1);
+    }
     return application.exec();
 }
 
@@ -29,9 +66,9 @@ struct Copy
 {
     std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
 
-    void start(const QString& folder)
+    void start(const QString& folder, const QString& mode = QStringLiteral("--copy"))
     {
-        process->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--copy"), folder});
+        process->start(QCoreApplication::applicationFilePath(), {mode, folder});
     }
     QString answer()
     {
@@ -297,13 +334,78 @@ private Q_SLOTS:
         QVERIFY(!alone.askRunningCopyToShow());
     }
 
+    // Commands reach the running copy, each once, and the asking copy learns it was taken.
+    void commandsReachTheRunningCopy()
+    {
+        Copy running;
+        running.start(folder_->path());
+        QCOMPARE(running.answer(), QStringLiteral("running"));
+        for (const auto& [command, name] : {std::pair{app::Command::Toggle, "toggle"},
+                                            {app::Command::Show, "show"},
+                                            {app::Command::Toggle, "toggle"}}) {
+            app::SingleInstance later(folder_->path());
+            QCOMPARE(later.relay(command), app::SingleInstance::Relay::Taken);
+            QCOMPARE(running.answer(), QStringLiteral("command %1").arg(QLatin1String(name)));
+            // The asking copy never took the lock.
+            QVERIFY(!later.running());
+        }
+    }
+
+    // After --quit returns, the copy has ended and a new one starts at once.
+    void quitReturnsOnceTheCopyHasEnded()
+    {
+        Copy running;
+        running.start(folder_->path());
+        QCOMPARE(running.answer(), QStringLiteral("running"));
+        app::SingleInstance later(folder_->path());
+        QCOMPARE(later.relay(app::Command::Quit), app::SingleInstance::Relay::Taken);
+        QVERIFY(later.acquire());
+        QVERIFY(running.process->waitForFinished(5000));
+        QCOMPARE(running.answer(), QStringLiteral("command quit"));
+    }
+
+    // Without a running copy the command is this start's own, and the lock is free for it.
+    void commandWithoutACopy()
+    {
+        app::SingleInstance alone(folder_->path());
+        QCOMPARE(alone.relay(app::Command::Toggle), app::SingleInstance::Relay::NoCopy);
+        QVERIFY(alone.acquire());
+        // The running copy itself has nobody else to ask.
+        QCOMPARE(alone.relay(app::Command::Toggle), app::SingleInstance::Relay::NoCopy);
+        app::SingleInstance other(folder_->path());
+        QVERIFY(!other.acquire());
+    }
+
+    // A copy that holds the lock but doesn't answer, whether it has hung or never listens:
+    // the command doesn't wait for ever, and doesn't start a second copy.
+    void unansweredCommand_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("hung") << "--deaf";
+        QTest::newRow("not listening") << "--lock-only";
+    }
+    void unansweredCommand()
+    {
+        QFETCH(QString, mode);
+        Copy running;
+        running.start(folder_->path(), mode);
+        QCOMPARE(running.answer(), QStringLiteral("running"));
+        app::SingleInstance later(folder_->path());
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(later.relay(app::Command::Toggle, 500), app::SingleInstance::Relay::Unanswered);
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!later.running());
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> folder_;
 };
 
 int main(int argc, char* argv[])
 {
-    if (argc == 3 && qstrcmp(argv[1], "--copy") == 0)
+    if (argc == 3 && (qstrcmp(argv[1], "--copy") == 0 || qstrcmp(argv[1], "--deaf") == 0 ||
+                      qstrcmp(argv[1], "--lock-only") == 0))
         return runAsCopy(argc, argv);
     QCoreApplication application(argc, argv);
     TestSingleInstance test;

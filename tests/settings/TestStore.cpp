@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QSemaphore>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -235,6 +236,93 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, expected);
         QCOMPARE(convert::showAgain(text), expected);
+    }
+
+    // "" is no shortcut; a text that is no shortcut a program may take from the whole desktop
+    // reads as nothing, which the store turns into the default.
+    void shortcut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected"); // portable text; "-" for none usable
+        QTest::newRow("default") << "Meta+Alt+R"
+                                 << "Meta+Alt+R";
+        QTest::newRow("any case, any order") << "alt+META+r"
+                                             << "Meta+Alt+R";
+        QTest::newRow("blanks around") << "  Ctrl+Alt+G \t"
+                                       << "Ctrl+Alt+G";
+        QTest::newRow("Super") << "Super+Alt+R"
+                               << "Meta+Alt+R";
+        QTest::newRow("Win") << "Ctrl+win+F5"
+                             << "Meta+Ctrl+F5";
+        QTest::newRow("punctuation") << "Ctrl+,"
+                                     << "Ctrl+,";
+        QTest::newRow("function key alone") << "F9"
+                                            << "F9";
+        QTest::newRow("empty: none") << ""
+                                     << "";
+        QTest::newRow("blanks: none") << "   "
+                                      << "";
+        QTest::newRow("letter alone") << "R"
+                                      << "-";
+        QTest::newRow("Shift is not enough") << "Shift+R"
+                                             << "-";
+        QTest::newRow("modifiers only") << "Meta+Alt"
+                                        << "-";
+        QTest::newRow("two chords") << "Ctrl+A, Ctrl+B"
+                                    << "-";
+        QTest::newRow("unknown modifier") << "Hyper+R"
+                                          << "-";
+        QTest::newRow("keypad") << "Ctrl+Num+1"
+                                << "-";
+        QTest::newRow("trailing garbage") << "Meta+Alt+R x"
+                                          << "-";
+        QTest::newRow("number") << "1000"
+                                << "-";
+        QTest::newRow("Super without key") << "Super"
+                                           << "-";
+    }
+    void shortcut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const std::optional<QKeySequence> keys = convert::shortcut(text);
+        if (expected == QLatin1String("-")) {
+            QVERIFY2(!keys, keys ? qPrintable(keys->toString(QKeySequence::PortableText)) : "");
+        } else {
+            QVERIFY(keys);
+            QCOMPARE(keys->toString(QKeySequence::PortableText), expected);
+        }
+    }
+
+    // The shortcut is written only when the user sets one: a stored text the program can't use
+    // means the default, and stays for the user to see and mend.
+    void shortcutInTheStore()
+    {
+        noMoreWarnings();
+        {
+            Store store(path());
+            QCOMPARE(store.shortcut(), settings::kDefaultShortcut);
+        }
+        put(path(), "[General]\nWidth=1000\nShortcut=Meta+Alt+R garbage\n");
+        {
+            Store store(path());
+            QCOMPARE(store.shortcut(), settings::kDefaultShortcut);
+            store.write(Key::Width, QStringLiteral("900"));
+        }
+        QVERIFY(contents(path()).contains("Shortcut=Meta+Alt+R garbage"));
+        {
+            Store store(path());
+            store.write(Key::Shortcut, QStringLiteral("Ctrl+,"));
+        }
+        {
+            Store store(path());
+            QCOMPARE(store.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+            store.write(Key::Shortcut, QString());
+        }
+        Store store(path());
+        QVERIFY(store.shortcut().isEmpty());
+        const QSettings file(path(), QSettings::IniFormat);
+        QVERIFY(file.contains(QStringLiteral("Shortcut")));
     }
 
     void emptyStoreGivesDefaults()

@@ -7,6 +7,7 @@
 #include "platform/ColourDialog.h"
 #include "platform/DesktopHelper.h"
 #include "platform/Failure.h"
+#include "platform/GlobalShortcut.h"
 #include "platform/MessageBox.h"
 #include "platform/Pointer.h"
 #include "platform/PointerMotion.h"
@@ -218,6 +219,35 @@ class UrlOpener final : public platform::UrlOpener
 public:
     QStringList opened;
     void open(const QString& address) override { opened << address; }
+};
+
+// A desktop that takes keys at once, like X11 and Windows, or answers later, like the portal.
+class GlobalShortcut final : public platform::GlobalShortcut
+{
+public:
+    QList<QKeySequence> taken;   // held by another program
+    QList<QKeySequence> failing; // refused: no key of the keyboard gives them
+    bool unsupported = false;
+    bool answersLater = false;
+    QList<QKeySequence> asked;
+
+    void setKeys(const QKeySequence& keys) override
+    {
+        asked << keys;
+        if (keys.isEmpty())
+            setState(State::Off);
+        else if (unsupported)
+            setState(State::Unsupported);
+        else if (taken.contains(keys))
+            setState(State::Taken);
+        else if (failing.contains(keys))
+            setState(State::Failed);
+        else
+            setState(answersLater ? State::Pending : State::Active);
+    }
+    // The desktop's late answer.
+    void answer(State state, const QString& trigger = QString()) { setState(state, trigger); }
+    void press() { emit activated(); }
 };
 
 // One of each, handed out as the services a class takes.

@@ -16,16 +16,31 @@
 
 namespace support {
 
-// Asks the running copy in `folder` to show its window from another thread, serving this
-// thread's events meanwhile; the result of askRunningCopyToShow.
-inline bool askFromAnotherCopy(const QString& folder)
+// Runs `ask` with a later copy in `folder` on another thread, serving this thread's events
+// meanwhile; what `ask` returns.
+template <class Ask> auto fromAnotherCopy(const QString& folder, Ask ask)
 {
-    auto asked = std::async(std::launch::async, [folder] {
-        return app::SingleInstance(folder).askRunningCopyToShow();
+    auto asked = std::async(std::launch::async, [folder, ask] {
+        app::SingleInstance later(folder);
+        return ask(later);
     });
     while (asked.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         QTest::qWait(5);
     return asked.get();
+}
+
+// Asks the running copy in `folder` to show its window; the result of askRunningCopyToShow.
+inline bool askFromAnotherCopy(const QString& folder)
+{
+    return fromAnotherCopy(folder,
+                           [](app::SingleInstance& later) { return later.askRunningCopyToShow(); });
+}
+
+// Passes a command to the running copy in `folder`, as a later start with it does.
+inline app::SingleInstance::Relay relayFromAnotherCopy(const QString& folder, app::Command command)
+{
+    return fromAnotherCopy(folder,
+                           [command](app::SingleInstance& later) { return later.relay(command); });
 }
 
 // A copy holding the lock in `folder` and answering on a thread of its own.
@@ -36,6 +51,11 @@ public:
     {
         QObject::connect(&instance_, &app::SingleInstance::showRequested, &instance_,
                          [this] { ++shows_; });
+        QObject::connect(&instance_, &app::SingleInstance::commandReceived, &instance_,
+                         [this](app::Command command) {
+                             if (command == app::Command::Toggle)
+                                 ++toggles_;
+                         });
         instance_.moveToThread(&thread_);
         thread_.start();
         QMetaObject::invokeMethod(
@@ -54,11 +74,13 @@ public:
     // Read while the copy's thread waits for events, which leave this alone.
     bool running() const { return instance_.running(); }
     int shows() const { return shows_; }
+    int toggles() const { return toggles_; }
 
 private:
     QThread thread_;
     app::SingleInstance instance_;
     std::atomic<int> shows_{0};
+    std::atomic<int> toggles_{0};
 };
 
 } // namespace support

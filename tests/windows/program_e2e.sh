@@ -236,6 +236,26 @@ for round in 1 2; do
 done
 check "a click on a side stored it as text" stored "Mouse Position" REG_SZ 1
 
+# ---- the hotkey and the commands -------------------------------------------------------------
+
+# Wine hands a hotkey over only while one of its own windows has the focus; Windows does from
+# any program.
+press_shown() { xdotool key super+alt+r && wait_for 10 bar_shown; }
+press_gone() { xdotool key super+alt+r && wait_for 10 no_bar; }
+toggle_shown() { wine "$glintrow" --toggle && wait_for 10 bar_shown; }
+toggle_gone() { wine "$glintrow" --toggle && wait_for 10 no_bar; }
+no_message_box() { [[ -z $(xdotool search --onlyvisible --name '^Error!$' 2>/dev/null) ]]; }
+xdotool windowactivate --sync "$settings" 2>/dev/null
+for round in 1 2; do
+    check "round $round: Win+Alt+R switches the line on" press_shown
+    check "round $round: the button's caption changed" wait_for 3 caption_is_not "$caption_off"
+    check "round $round: Win+Alt+R switches the line off" press_gone
+    check "round $round: the caption is back" wait_for 3 caption_is "$caption_off"
+done
+check "glintrow --toggle switches the running copy's line on" toggle_shown
+check "glintrow --toggle switches it off" toggle_gone
+check "  with no message box" no_message_box
+
 # A window activated after the line was shown still lies below it.
 require "the line on again" click_client "$settings" "${START_BUTTON[@]}"
 require "the line appears" wait_for 10 bar_shown

@@ -118,6 +118,10 @@ line_on() { window_shown Form1; }
 line_off() { window_gone Form1; }
 # The program's settings window: switch the line, choose a side.
 switch_on() { click_until "$settings" "${START_BUTTON[@]}" line_on; }
+# toggle_to line_on|line_off: "glintrow --toggle", as a key the desktop binds to it runs it.
+toggle_to() {
+    XDG_SESSION_TYPE=wayland "$glintrow" --toggle >>"$work/glintrow.log" 2>&1 && wait_for 10 "$1"
+}
 switch_off() { click_until "$settings" "${START_BUTTON[@]}" line_off; }
 choose_right() { click_until "$settings" "${RIGHT_OPTION[@]}" store_has 'Mouse%20Position=3'; }
 choose_left() { click_until "$settings" "${LEFT_OPTION[@]}" store_has 'Mouse%20Position=1'; }

@@ -89,6 +89,9 @@ check "click \"Turn Off Line\"" switch_off
 check "click \"Start Using Glintrow\" again" switch_on
 bar=$(find_window Form1)
 check "Left again: over foot, the line follows to (120,620)" follows 1 1 120 620
+# What a key bound in the desktop's own settings runs.
+check "glintrow --toggle switches the line off" toggle_to line_off
+check "glintrow --toggle switches it on again" toggle_to line_on
 
 check "closing the settings window ends the program" close_program
 

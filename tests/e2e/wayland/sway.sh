@@ -98,6 +98,14 @@ bar=$(find_window Form1)
 read -r x y <<<"${points[0]}"
 move_pointer "$x" "$y"
 check "the line sits at ($((x + 1)),$((y + 1))) again" wait_for 5 bar_at $((x + 1)) $((y + 1))
+# What a key bound in the desktop's own settings runs.
+check "glintrow --toggle switches the line off" toggle_to line_off
+check "glintrow --toggle switches it on again" toggle_to line_on
+# No portal on this bus: the key grab on XWayland serves while an X11 window has the focus.
+sway_focus "$settings"
+shortcut_to() { xdotool key super+alt+r && wait_for 10 "$1"; }
+check "Super+Alt+R on XWayland switches the line off" shortcut_to line_off
+check "Super+Alt+R on XWayland switches it on again" shortcut_to line_on
 
 check "closing the settings window ends the program" close_program
 check "the program said it once in the whole run" said_times 1

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# End-to-end check of the command line: --toggle, --show and --quit against a running copy and
+# without one, --help, --version and mistakes; the real program on a private Xvfb display under
+# openbox.
+#   commands.sh path/to/glintrow
+# Prints one line per check and a summary; exits non-zero when any check fails.
+
+# Checks call most functions indirectly.
+# shellcheck disable=SC2317
+set -uo pipefail
+
+glintrow=${1:?usage: $0 path/to/glintrow}
+[[ -x $glintrow ]] || {
+    echo "not an executable: $glintrow" >&2
+    exit 2
+}
+
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+set_time_limit 240
+
+store="$work/config/Quillmark/Glintrow Software.conf"
+
+# command NAME ARGUMENTS...: runs the program with the arguments in the foreground, its status
+# in `status`, its output in NAME.out and NAME.err, and how long it took in `took_ms`.
+command() {
+    local name=$1 begun
+    shift
+    begun=$(now_ms)
+    PATH=$work/bin:$PATH "$glintrow" "$@" >"$work/$name.out" 2>"$work/$name.err"
+    status=$?
+    took_ms=$(($(now_ms) - begun))
+}
+status_is() {
+    [[ $status == "$1" ]] || {
+        echo "status $status"
+        return 1
+    }
+}
+quick() {
+    ((took_ms < $1)) || {
+        echo "took $took_ms ms"
+        return 1
+    }
+}
+# ended PID: gone, or a zombie this script hasn't collected yet.
+ended() { ! kill -0 "$1" 2>/dev/null || [[ $(ps -o stat= -p "$1") == Z* ]]; }
+line_on() { window_shown Form1; }
+line_off() { window_not_shown Form1; }
+one_line() { [[ $(wc -l <"$1") == 1 ]] || { cat "$1"; return 1; }; }
+no_message_box() { window_not_shown "Error!"; }
+running_copies() { pgrep -c -f "^$glintrow" || true; }
+
+start_desktop
+export XDG_SESSION_TYPE=x11
+
+# ---- answered at once ------------------------------------------------------------------------
+
+command help --help
+check "--help: status 0" status_is 0
+check "--help names the commands" grep -q -- '--toggle' "$work/help.out"
+check "--help says nothing on standard error" test ! -s "$work/help.err"
+command version --version
+check "--version: status 0" status_is 0
+check "--version: \"glintrow\" and the version" grep -qx 'glintrow [0-9][0-9.]*' "$work/version.out"
+command bogus --bogus
+check "unknown option: status 2" status_is 2
+check "unknown option: one line on standard error" one_line "$work/bogus.err"
+check "unknown option: named" grep -q '"bogus"' "$work/bogus.err"
+command argument notes.txt
+check "an argument: status 2" status_is 2
+check "an argument: one line on standard error" one_line "$work/argument.err"
+command two --toggle --quit
+check "two commands: status 2" status_is 2
+DISPLAY='' command nodisplay --help
+check "--help without a display: status 0" status_is 0
+check "nothing started for any of these" no_message_box
+check "  and no settings window" window_not_shown "Glintrow Software"
+
+# ---- without a running copy --------------------------------------------------------------------
+
+command quit-alone --quit
+check "--quit without a copy: status 0" status_is 0
+check "  at once" quick 5000
+check "  nothing starts" window_not_shown "Glintrow Software"
+check "  the store is not touched" test ! -e "$store"
+
+PATH=$work/bin:$PATH "$glintrow" --toggle >>"$work/glintrow.log" 2>&1 &
+app=$!
+started+=("$app")
+check "--toggle without a copy starts the program" wait_for 15 window_shown "Glintrow Software"
+check "  with the line on" wait_for 5 line_on
+settings=$(find_window "Glintrow Software")
+running=$app
+
+# ---- against the running copy ---------------------------------------------------------------
+
+for round in 1 2; do
+    command toggle --toggle
+    check "--toggle: status 0 ($round)" status_is 0
+    check "  ends at once" quick 5000
+    check "  the line goes off" wait_for 5 line_off
+    check "  no \"already running\" message" no_message_box
+    command toggle --toggle
+    check "--toggle again: the line comes on ($round)" wait_for 5 line_on
+done
+check "a single copy runs" test "$(running_copies)" -eq 1
+
+# From a key binding that runs without any display.
+DISPLAY='' command nodisplay-toggle --toggle
+check "--toggle without a display of its own: status 0" status_is 0
+check "  the running copy's line goes off" wait_for 5 line_off
+
+# Two at once: each is one click, so the line ends as it was.
+PATH=$work/bin:$PATH "$glintrow" --toggle 2>>"$work/glintrow.log" &
+first=$!
+PATH=$work/bin:$PATH "$glintrow" --toggle 2>>"$work/glintrow.log" &
+second=$!
+wait "$first" "$second"
+sleep 0.5
+check "two --toggle at once leave the line off" line_off
+check "  and one copy running" test "$(running_copies)" -eq 1
+
+xdotool windowminimize "$settings"
+check "the settings window is minimised" wait_for 5 eval "! xwininfo -id $settings | grep -q IsViewable"
+command show --show
+check "--show: status 0" status_is 0
+check "  the settings window comes back" wait_for 5 window_shown "Glintrow Software"
+check "  and is active" wait_for 5 active_is "$settings"
+check "  the line is left as it was" line_off
+
+# A plain second start keeps its message.
+start_glintrow
+second_copy=$app
+check "a plain second start shows \"Error!\"" wait_for 15 window_shown "Error!"
+xdotool key --window "$(find_window "Error!")" Return 2>/dev/null
+check "  and ends after OK" wait_for 10 ended "$second_copy"
+
+# A copy that has hung: the command doesn't wait for ever and says so.
+command toggle --toggle
+check "--toggle: line on" wait_for 5 line_on
+kill -STOP "$running"
+command hung --toggle
+kill -CONT "$running"
+check "a hung copy: status 1" status_is 1
+check "  within a few seconds" quick 15000
+check "  one line on standard error" one_line "$work/hung.err"
+check "  and no second copy" test "$(running_copies)" -le 1
+
+command quit --quit
+check "--quit: status 0" status_is 0
+check "  the copy has ended when --quit returns" ended "$running"
+check "  the line is gone" wait_for 5 line_off
+check "  and the settings window" wait_for 5 window_not_shown "Glintrow Software"
+
+# Right after --quit a plain start runs, without the message.
+start_glintrow
+check "a start right after --quit shows the settings window" \
+    wait_for 15 window_shown "Glintrow Software"
+check "  and no message" no_message_box
+check "  with the line off" line_off
+command quit --quit
+check "--quit: status 0" status_is 0
+
+# --show without a copy starts the program normally.
+PATH=$work/bin:$PATH "$glintrow" --show >>"$work/glintrow.log" 2>&1 &
+app=$!
+started+=("$app")
+check "--show without a copy starts the program" wait_for 15 window_shown "Glintrow Software"
+check "  with the line off" line_off
+command quit --quit
+check "--quit ends it" wait_for 10 ended "$app"
+
+finish

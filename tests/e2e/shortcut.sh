@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# End-to-end check of the global shortcut on X11: the real program on a private Xvfb display
+# under openbox, keys pressed with xdotool (XTEST), the line and the button's caption read off
+# the screen.
+#   shortcut.sh path/to/glintrow path/to/x_grab_key
+# Prints one line per check and a summary; exits non-zero when any check fails.
+
+# Checks call most functions indirectly.
+# shellcheck disable=SC2317
+set -uo pipefail
+
+glintrow=${1:?usage: $0 path/to/glintrow path/to/x_grab_key}
+grab_key=${2:?usage: $0 path/to/glintrow path/to/x_grab_key}
+[[ -x $glintrow && -x $grab_key ]] || {
+    echo "not executables: $glintrow $grab_key" >&2
+    exit 2
+}
+
+# The start/stop button in the settings window's client area, at 96 dpi.
+readonly BUTTON=(8 298 520 27)
+readonly START_BUTTON=(267 311)
+# The keysym and X modifier mask (Mod4 Super, Mod1 Alt) of the keys another client takes.
+readonly KEY_R=0x72 SUPER_ALT=0x48
+
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+set_time_limit 240
+
+store="$work/config/Quillmark/Glintrow Software.conf"
+
+# An image of the start/stop button, as a checksum: the caption is all that changes on it.
+button_image() {
+    local x y w h
+    read -r x y w h < <(geometry "$settings") || return 1
+    import -silent -window root \
+        -crop "${BUTTON[2]}x${BUTTON[3]}+$((x + BUTTON[0]))+$((y + BUTTON[1]))" +repage \
+        -depth 8 rgb:- | md5sum | cut -d ' ' -f 1
+}
+button_is() {
+    local now
+    now=$(button_image) || return 1
+    [[ $now == "$1" ]] || {
+        echo "the button shows another caption"
+        return 1
+    }
+}
+button_is_not() { ! button_is "$1" >/dev/null; }
+line_on() { window_shown Form1; }
+line_off() { window_not_shown Form1; }
+
+press() { xdotool key "$1"; }
+# toggles_to on|off KEYS: the keys switch the line on (off) within a few seconds.
+toggles_to() {
+    press "$2" || return 1
+    if [[ $1 == on ]]; then wait_for 5 line_on; else wait_for 5 line_off; fi
+}
+# leaves_line on|off KEYS: the keys don't change the line.
+leaves_line() {
+    press "$2" || return 1
+    sleep 0.5
+    if [[ $1 == on ]]; then line_on; else line_off; fi
+}
+num_lock_on() { xset q | grep -q 'Num Lock: *on'; }
+caps_lock_on() { xset q | grep -q 'Caps Lock: *on'; }
+
+# start_settings: the program, and its settings window in `settings`.
+start_settings() {
+    start_glintrow
+    require "settings window appears" wait_for 15 window_shown "Glintrow Software"
+    settings=$(find_window "Glintrow Software")
+    require "settings window is active" wait_for 5 active_is "$settings"
+    # The pointer away from the button, whose look it would change.
+    xdotool mousemove 1200 40
+}
+stop_glintrow() {
+    "$glintrow" --quit
+    wait_for 10 dead "$app"
+}
+dead() { ! alive "$1"; }
+
+# start_grabber KEYSYM MODIFIERS: another client trying to hold those keys; its pid in
+# `grabber`. Then `grabbed` tells whether it got them.
+start_grabber() {
+    rm -f "$work/grabber.out"
+    "$grab_key" "$1" "$2" >"$work/grabber.out" 2>&1 &
+    grabber=$!
+    started+=("$grabber")
+}
+grabbed() {
+    wait_for 10 has_line "$work/grabber.out" || return 1
+    grep -qx grabbed "$work/grabber.out" || {
+        echo "x_grab_key: $(cat "$work/grabber.out")"
+        return 1
+    }
+}
+stop_grabber() {
+    kill "$grabber" 2>/dev/null
+    wait "$grabber" 2>/dev/null
+}
+
+start_desktop
+# Key grabs on the X server's root window: an X11 session, whatever session the tests run in.
+export XDG_SESSION_TYPE=x11
+
+# ---- the default shortcut ----------------------------------------------------------------------
+
+start_settings
+started_caption=$(button_image)
+check "the line is off at start" line_off
+for round in 1 2; do
+    check "Super+Alt+R switches the line on ($round)" toggles_to on super+alt+r
+    check "  the caption changes ($round)" wait_for 3 button_is_not "$started_caption"
+    check "Super+Alt+R switches the line off ($round)" toggles_to off super+alt+r
+    check "  the caption is back ($round)" wait_for 3 button_is "$started_caption"
+done
+
+# What the shortcut shows is what a click on the button shows. The click leaves the focus on
+# the button, which shows in its look too, so both are compared with that focus.
+check "a click switches the line on" click_client "$settings" "${START_BUTTON[@]}"
+wait_for 5 line_on
+xdotool mousemove 1200 40
+sleep 0.3
+clicked_on=$(button_image)
+check "a click switches the line off" click_client "$settings" "${START_BUTTON[@]}"
+wait_for 5 line_off
+xdotool mousemove 1200 40
+sleep 0.3
+clicked_off=$(button_image)
+check "Super+Alt+R: on, with the button as a click leaves it" toggles_to on super+alt+r
+check "  the caption is the click's" wait_for 3 button_is "$clicked_on"
+check "Super+Alt+R: off, with the button as a click leaves it" toggles_to off super+alt+r
+check "  the caption is the click's" wait_for 3 button_is "$clicked_off"
+
+# With the lock keys on.
+xdotool key Num_Lock
+check "Num Lock is on" wait_for 3 num_lock_on
+check "Num Lock on: Super+Alt+R switches the line on" toggles_to on super+alt+r
+check "Num Lock on: Super+Alt+R switches the line off" toggles_to off super+alt+r
+xdotool key Caps_Lock
+check "Caps Lock is on as well" wait_for 3 caps_lock_on
+check "Num Lock and Caps Lock on: Super+Alt+R switches the line on" toggles_to on super+alt+r
+xdotool key Num_Lock
+check "Caps Lock on: Super+Alt+R switches the line off" toggles_to off super+alt+r
+xdotool key Caps_Lock
+locks_off() { ! num_lock_on && ! caps_lock_on; }
+check "both lock keys are off again" wait_for 3 locks_off
+
+# From another program, which keeps the focus.
+xmessage -title glintrow-e2e-reader -geometry 400x150+40+500 "the text being read" \
+    >"$work/xmessage.log" 2>&1 &
+started+=($!)
+if check "another program's window appears" wait_for 10 window_shown glintrow-e2e-reader; then
+    reader=$(find_window glintrow-e2e-reader)
+    xdotool windowactivate "$reader" 2>/dev/null
+    check "the other program is active" wait_for 5 active_is "$reader"
+    check "Super+Alt+R over the other program: line on" toggles_to on super+alt+r
+    check "  the other program keeps the focus" active_is "$reader"
+    check "Super+Alt+R over the other program: line off" toggles_to off super+alt+r
+    check "  the other program still has the focus" active_is "$reader"
+fi
+check "Super+Alt+R: on again, a third time" toggles_to on super+alt+r
+check "nothing was said" test ! -s "$work/glintrow.log"
+stop_glintrow
+check "the program ended on --quit" dead "$app"
+
+# ---- a changed shortcut, stored, after a restart -------------------------------------------------
+
+mkdir -p "$(dirname "$store")"
+printf '[General]\nWidth=1000\nHeight=2\nShortcut=Ctrl+Alt+G\n' >"$store"
+start_settings
+check "stored Ctrl+Alt+G switches the line on" toggles_to on ctrl+alt+g
+check "Super+Alt+R no longer does anything" leaves_line on super+alt+r
+check "stored Ctrl+Alt+G switches the line off" toggles_to off ctrl+alt+g
+start_grabber $KEY_R $SUPER_ALT
+check "Super+Alt+R is free for another program" grabbed
+stop_grabber
+check "the stored shortcut is left as it was" grep -qx 'Shortcut=Ctrl+Alt+G' "$store"
+stop_glintrow
+
+# No shortcut at all.
+printf '[General]\nShortcut=\n' >"$store"
+start_settings
+check "no shortcut: Super+Alt+R does nothing" leaves_line off super+alt+r
+check "no shortcut: Ctrl+Alt+G does nothing" leaves_line off ctrl+alt+g
+stop_glintrow
+
+# A text that is no shortcut: the default, and the text stays.
+printf '[General]\nShortcut=Ctrl+Alt+Banana\n' >"$store"
+start_settings
+check "unusable stored text: Super+Alt+R switches the line on" toggles_to on super+alt+r
+check "  the stored text stays as it was" grep -qx 'Shortcut=Ctrl+Alt+Banana' "$store"
+stop_glintrow
+
+# ---- taken by another program first -------------------------------------------------------------
+
+rm -f "$store"
+start_grabber $KEY_R $SUPER_ALT
+require "another client grabs Super+Alt+R" grabbed
+: >"$work/glintrow.log"
+start_settings
+check "the program says the shortcut is taken" wait_for 5 grep -q \
+    "Glintrow: the shortcut Super+Alt+R could not be registered: another program uses it." \
+    "$work/glintrow.log"
+check "  once" test "$(grep -c 'could not be registered' "$work/glintrow.log")" -eq 1
+check "the other client keeps Super+Alt+R: the line stays off" leaves_line off super+alt+r
+check "the button still switches the line on" click_client "$settings" "${START_BUTTON[@]}"
+check "  the line is on" wait_for 5 line_on
+check "and --toggle switches it off" "$glintrow" --toggle
+check "  the line is off" wait_for 5 line_off
+stop_glintrow
+stop_grabber
+
+# ---- a Wayland session whose desktop has no portal shortcut ------------------------------------
+
+# As GNOME 43 through XWayland: no portal on this private bus, so the grab on the X server
+# serves, while an X11 window has the focus.
+if command -v dbus-run-session >/dev/null; then
+    XDG_SESSION_TYPE=wayland dbus-run-session -- "$glintrow" >>"$work/glintrow.log" 2>&1 &
+    app=$!
+    started+=("$app")
+    require "Wayland session: settings window appears" wait_for 15 window_shown "Glintrow Software"
+    settings=$(find_window "Glintrow Software")
+    check "Wayland session: Super+Alt+R switches the line on" toggles_to on super+alt+r
+    check "Wayland session: Super+Alt+R switches the line off" toggles_to off super+alt+r
+    stop_glintrow
+fi
+
+finish
