@@ -349,15 +349,21 @@ private Q_SLOTS:
         window_->widget().show();
         shell_->started();
         log_.clear();
+        // The window's larger icons come after its first paint, whenever that is.
+        const auto actions = [this] {
+            QStringList done = log_;
+            done.removeAll(QStringLiteral("icon"));
+            return done;
+        };
         const QString folder = runtime_->path();
         using Relay = app::SingleInstance::Relay;
         QCOMPARE(support::relayFromAnotherCopy(folder, app::Command::Toggle), Relay::Taken);
-        QTRY_COMPARE(log_, QStringList{"toggle line"});
+        QTRY_COMPARE(actions(), QStringList{"toggle line"});
         QCOMPARE(support::relayFromAnotherCopy(folder, app::Command::Toggle), Relay::Taken);
-        QTRY_COMPARE(log_, (QStringList{"toggle line", "toggle line"}));
+        QTRY_COMPARE(actions(), (QStringList{"toggle line", "toggle line"}));
         QCOMPARE(support::relayFromAnotherCopy(folder, app::Command::Show), Relay::Taken);
         QCOMPARE(support::relayFromAnotherCopy(folder, app::Command::Quit), Relay::Taken);
-        QCOMPARE(log_, (QStringList{"toggle line", "toggle line", "unload line"}));
+        QCOMPARE(actions(), (QStringList{"toggle line", "toggle line", "unload line"}));
         QCOMPARE(ends_, QList<int>{0});
         QVERIFY(fake_.messages.shown.empty());
         // Only the lock's holder answered; it is free now.
@@ -404,7 +410,8 @@ private Q_SLOTS:
         support::RunningCopy running(runtime_->path());
         shell_ = makeShell(*window_, nullptr, app::Command::Toggle);
         QVERIFY(!shell_->Form_Load());
-        QCOMPARE(running.toggles(), 1);
+        // The running copy answers before it acts.
+        QTRY_COMPARE(running.toggles(), 1);
         QVERIFY(fake_.messages.shown.empty());
         QCOMPARE(ends_, QList<int>{0});
         QCOMPARE(log_, QStringList{"unload line"});
