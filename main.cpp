@@ -9,6 +9,8 @@
 #include "platform/CursorFile.h"
 #include "platform/DesktopServices.h"
 #include "platform/GlobalShortcut.h"
+#include "platform/Native.h"
+#include "platform/Process.h"
 #include "platform/WindowSystem.h"
 #include "settings/Form1.h"
 #include "settings/Store.h"
@@ -27,7 +29,7 @@ int main(int argc, char* argv[])
     }
 
     // Must be settled before the application object picks the window system.
-    platform::selectWindowSystem();
+    platform::native::selectWindowSystem();
     if (commandLine.command) {
         switch (app::relayToRunningCopy(*commandLine.command, argc, argv)) {
         case app::Relayed::Done:

@@ -1,6 +1,6 @@
 #include "app/Main.h"
 
-#include "platform/NativeWindow.h"
+#include "platform/Native.h"
 #include "platform/Screen.h"
 #include "platform/TwipsGeometry.h"
 

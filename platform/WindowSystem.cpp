@@ -1,5 +1,7 @@
 #include "platform/WindowSystem.h"
 
+#include "platform/Native.h"
+
 #include <QList>
 #include <QMutex>
 #include <QWidget>
@@ -8,11 +10,6 @@
 #include <vector>
 
 namespace platform {
-
-namespace detail {
-// The window system's own activation request; defined once per window system.
-void requestActivation(QWidget& window);
-} // namespace detail
 
 SessionEnvironment currentSessionEnvironment()
 {
@@ -114,7 +111,7 @@ void whileStarting(QtMsgType type, const QMessageLogContext& context, const QStr
 WindowSystemStart::WindowSystemStart()
 {
     StartWatch& watch = startWatch();
-    watch.noDisplay = startFailureMessage();
+    watch.noDisplay = native::startFailureMessage();
     watch.previous = qInstallMessageHandler(whileStarting);
 }
 
@@ -149,14 +146,7 @@ void bringForward(QWidget& window)
         window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window.raise();
     window.activateWindow();
-    detail::requestActivation(window);
-}
-
-void endProcess(int status)
-{
-    // Settings are on disk the moment they change; only stdio may still hold output.
-    std::fflush(nullptr);
-    std::_Exit(status);
+    native::requestActivation(window);
 }
 
 } // namespace platform

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-// Choosing the window system before Qt starts, and the window-manager requests Qt lacks.
+// Choosing the window system before Qt starts, and bringing a window forward for another copy.
 namespace platform {
 
 // What the program reads from the environment to choose its window system.
@@ -24,23 +24,13 @@ SessionEnvironment currentSessionEnvironment();
 // on the desktop and place itself. A platform the user chose is always kept.
 QByteArray platformToForce(const SessionEnvironment& environment);
 
-// Settles this process's window system before the application object exists: on X11 and
-// Wayland desktops, platformToForce. Elsewhere (Windows, also under Wine in a Linux session
-// whose variables it passes on) Qt's own choice is the only one there is.
-void selectWindowSystem();
-
 // The one line said when no window system could be started: which display was tried.
 QByteArray noDisplayMessage(const SessionEnvironment& environment);
 
-// The one line said when the window system can't be started here: noDisplayMessage on X11 and
-// Wayland desktops; on Windows, where the desktop is always there, the platform plugin that
-// failed.
-QByteArray startFailureMessage();
-
 // While it stands, a window system that can't be started ends the process with status 1 and
-// startFailureMessage on standard error, instead of Qt's abort with its advice to reinstall.
-// Make one right before the application object and call started() once that stands; Qt's own
-// messages about its platform, held meanwhile, are then passed on.
+// native::startFailureMessage on standard error, instead of Qt's abort with its advice to
+// reinstall. Make one right before the application object and call started() once that stands; Qt's
+// own messages about its platform, held meanwhile, are then passed on.
 class WindowSystemStart
 {
 public:
@@ -58,8 +48,5 @@ private:
 // Brings a top-level window to the front: restored if minimised, raised and activated, even
 // though the request comes from another process and not from the user's own input.
 void bringForward(QWidget& window);
-
-// Ends the process at once with the given status, running no further event handler.
-[[noreturn]] void endProcess(int status);
 
 } // namespace platform

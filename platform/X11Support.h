@@ -7,7 +7,7 @@
 class QWidget;
 
 // What the X11 backends share: the connection Qt uses, atoms, and requests to the window
-// manager.
+// manager. Defined in Native_x11.cpp, the X11 backend of the native calls.
 namespace platform::x11 {
 
 // Qt's connection, or null when the program doesn't run on X11.

@@ -2,7 +2,7 @@
 
 #include "app/Main.h"
 #include "platform/Clock.h"
-#include "platform/NativeWindow.h"
+#include "platform/Native.h"
 #include "platform/PictureFile.h"
 #include "platform/Screen.h"
 #include "platform/Twips.h"

@@ -1,3 +1,4 @@
+#include "platform/Native.h"
 #include "platform/WindowSystem.h"
 
 #include <QtTest>
@@ -101,16 +102,16 @@ private Q_SLOTS:
         qputenv("WAYLAND_DISPLAY", "wayland-0");
         qputenv("DISPLAY", ":0");
 
-        platform::selectWindowSystem();
+        platform::native::selectWindowSystem();
 #ifdef Q_OS_WIN
         // Wine passes a Linux session's variables on; Qt for Windows has no X11 to force.
         QVERIFY(!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
-        QCOMPARE(platform::startFailureMessage(),
+        QCOMPARE(platform::native::startFailureMessage(),
                  QByteArray(R"(Glintrow: the window system could not be started: Qt's platform )"
                             R"(plugin "windows" is missing beside the program or broken.)"));
 #else
         QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("xcb"));
-        QCOMPARE(platform::startFailureMessage(),
+        QCOMPARE(platform::native::startFailureMessage(),
                  QByteArray(R"(Glintrow: no display could be opened (X display ":0").)"));
 #endif
     }

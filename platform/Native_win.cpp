@@ -1,9 +1,9 @@
-#include "platform/WindowSystem.h"
+#include "platform/Native.h"
 
 #include <QWidget>
 #include <windows.h>
 
-namespace platform {
+namespace platform::native {
 
 // One window system, always there. Wine passes a Linux session's variables on, and forcing X11
 // for a Wayland session there would ask for a plugin Qt for Windows doesn't have.
@@ -18,9 +18,27 @@ QByteArray startFailureMessage()
            "\" is missing beside the program or broken.";
 }
 
-} // namespace platform
+void prepareOverlay(QWidget& window)
+{
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+    const auto handle = reinterpret_cast<HWND>(window.winId());
+    // A tool window gets no taskbar button; no-activate keeps the focus where the user reads.
+    // Windows keeps no window on the screen, so the bar may run past its edges as it is.
+    LONG_PTR style = GetWindowLongPtrW(handle, GWL_EXSTYLE);
+    style = (style | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE) & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW);
+    SetWindowLongPtrW(handle, GWL_EXSTYLE, style);
+}
 
-namespace platform::detail {
+void makeTopmost(QWidget& window)
+{
+    SetWindowPos(reinterpret_cast<HWND>(window.winId()), HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+}
+
+void prepareSplash(QWidget&)
+{
+    // Windows places a window where it is asked to, off the screen too.
+}
 
 void requestActivation(QWidget& window)
 {
@@ -41,4 +59,4 @@ void requestActivation(QWidget& window)
         AttachThreadInput(ownThread, foregroundThread, FALSE);
 }
 
-} // namespace platform::detail
+} // namespace platform::native

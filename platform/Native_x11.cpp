@@ -1,16 +1,68 @@
-#include "platform/NativeWindow.h"
+#include "platform/Native.h"
+#include "platform/WindowSystem.h"
 #include "platform/X11Support.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 
+namespace platform::x11 {
+
+xcb_connection_t* connection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    const auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(qstrlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return result;
+}
+
+void askWindowManager(xcb_connection_t* connection, const QWidget& window, const char* type,
+                      const std::array<uint32_t, 5>& data)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(window.winId());
+    event.type = atom(connection, type);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        event.data.data32[i] = data[i];
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+}
+
+} // namespace platform::x11
+
 namespace platform::native {
+
+void selectWindowSystem()
+{
+    const QByteArray platform = platformToForce(currentSessionEnvironment());
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
+}
+
+QByteArray startFailureMessage()
+{
+    return noDisplayMessage(currentSessionEnvironment());
+}
 
 namespace {
 
@@ -192,6 +244,17 @@ void prepareSplash(QWidget& window)
     // screen's corner, racing the program's own centring; bypassed, it stands where it is put.
     if (x11::connection())
         window.setWindowFlag(Qt::BypassWindowManagerHint);
+}
+
+void requestActivation(QWidget& window)
+{
+    xcb_connection_t* connection = x11::connection();
+    if (!connection || !window.isVisible())
+        return;
+    // Qt asks as an application, which focus-stealing prevention may refuse: the request comes
+    // from another copy's start, not from input to this one. The user started that copy to
+    // see this window, so ask the way a taskbar does (source indication 2).
+    x11::askWindowManager(connection, window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0});
 }
 
 } // namespace platform::native

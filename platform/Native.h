@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+
+class QWidget;
+
+// The few calls Qt lacks, and the choices that differ by window system. One backend per window
+// system is compiled in (Native_x11.cpp, Native_win.cpp, Native_generic.cpp), chosen by the
+// build; on any other system these do what Qt alone can.
+namespace platform::native {
+
+// Settles this process's window system before the application object exists: on X11 and
+// Wayland desktops, platformToForce. Elsewhere (Windows, also under Wine in a Linux session
+// whose variables it passes on) Qt's own choice is the only one there is.
+void selectWindowSystem();
+
+// The one line said when the window system can't be started here: noDisplayMessage on X11 and
+// Wayland desktops; on Windows, where the desktop is always there, the platform plugin that
+// failed.
+QByteArray startFailureMessage();
+
+// Before the first show of an overlay: no taskbar or pager entry, never activated by showing,
+// and standing exactly where the program puts it, also partly or wholly off the screen.
+void prepareOverlay(QWidget& window);
+
+// Puts a shown window into the topmost band without moving, resizing or activating it. An
+// overlay stays above windows raised or activated later.
+void makeTopmost(QWidget& window);
+
+// Before the first show of a splash window: it stands exactly where the program puts it, also
+// when it is larger than the screen.
+void prepareSplash(QWidget& window);
+
+// The window system's own request to activate a shown window, made for another process's start
+// rather than for the user's input to this one.
+void requestActivation(QWidget& window);
+
+} // namespace platform::native
