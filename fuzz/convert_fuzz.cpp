@@ -17,13 +17,16 @@ constexpr platform::Colour kDefaultColour = 16711680;
 void checkText(const QString& text)
 {
     const int leading = leadingNumber(text);
-    FUZZ_CHECK(sliderValue(text, 1, 2000) == std::clamp(leading, 1, 2000));
-    FUZZ_CHECK(sliderValue(text, 1, 20) == std::clamp(leading, 1, 20));
+    for (const settings::Key key : {settings::Key::Width, settings::Key::Height}) {
+        const settings::Bounds range = settings::bounds(key);
+        FUZZ_CHECK(sliderValue(text, range) == std::clamp(leading, range.minimum, range.maximum));
+    }
     // Blanks before the number never change it.
     FUZZ_CHECK(leadingNumber(QStringLiteral(" \t") + text) == leading);
 
     const platform::Colour colour = settings::convert::colour(text);
-    FUZZ_CHECK(colour >= 0 && colour <= 0xFFFFFF);
+    const settings::Bounds colours = settings::bounds(settings::Key::Color);
+    FUZZ_CHECK(colour >= colours.minimum && colour <= colours.maximum);
     // A text taken as a colour is one whole number between blanks (any kind the text trims):
     // the same number every reading sees.
     if (colour != kDefaultColour) {
@@ -47,8 +50,10 @@ void checkRoundTrip(std::int32_t value, const QString& tail)
     const QString written = QString::number(value);
     FUZZ_CHECK(leadingNumber(written) == value);
     FUZZ_CHECK(showAgain(written) == value);
-    FUZZ_CHECK(sliderValue(written, 1, 2000) == std::clamp(value, 1, 2000));
-    if (value >= 0 && value <= 0xFFFFFF)
+    const settings::Bounds widths = settings::bounds(settings::Key::Width);
+    FUZZ_CHECK(sliderValue(written, widths) == std::clamp(value, widths.minimum, widths.maximum));
+    const settings::Bounds colours = settings::bounds(settings::Key::Color);
+    if (value >= colours.minimum && value <= colours.maximum)
         FUZZ_CHECK(settings::convert::colour(written) == value);
     const bool continues =
         !tail.isEmpty() && (tail[0] == QLatin1Char('.') ||

@@ -27,15 +27,15 @@ QFont controlFont(qreal points)
     return font;
 }
 
-QSlider* makeSlider(QWidget* parent, int maximum)
+QSlider* makeSlider(QWidget* parent, Bounds bounds)
 {
     auto* slider = new QSlider(Qt::Horizontal, parent);
-    slider->setRange(1, maximum);
+    slider->setRange(bounds.minimum, bounds.maximum);
     slider->setSingleStep(1);
     slider->setPageStep(5);
     slider->setTickPosition(QSlider::TicksBelow);
     slider->setTickInterval(1);
-    slider->setValue(1);
+    slider->setValue(bounds.minimum);
     return slider;
 }
 
@@ -90,7 +90,7 @@ void Form1::buildLayout()
     // Created bottom to top, a frame's contents right after the frame.
     Frame1 = new QGroupBox(QStringLiteral("Line Width"), this);
     place(Frame1, 120, 120, 7800, 1350);
-    Slider1 = makeSlider(Frame1, 2000);
+    Slider1 = makeSlider(Frame1, bounds(Key::Width));
     place(Slider1, 60, 315, 7650, 540);
     Label2 = makeLabel(Frame1, QStringLiteral("Min."));
     place(Label2, 150, 960, 375, 195);
@@ -111,7 +111,7 @@ void Form1::buildLayout()
 
     Frame2 = new QGroupBox(QStringLiteral("Line Thickness"), this);
     place(Frame2, 120, 1560, 7800, 1110);
-    Slider2 = makeSlider(Frame2, 20);
+    Slider2 = makeSlider(Frame2, bounds(Key::Height));
     place(Slider2, 60, 315, 7650, 315);
     lblHeight = makeLabel(Frame2, QString());
     place(lblHeight, 585, 675, 6675, 330);
@@ -184,10 +184,10 @@ void Form1::loadSettings()
     Slider2->setValue(store_.height());
     showValue(lblWidth, Slider1, "Width = ");
     showValue(lblHeight, Slider2, "Thickness = ");
-    const QString side = store_.mousePosition();
-    if (side == QLatin1String("1")) {
+    const std::optional<Side> side = store_.side();
+    if (side == Side::Left) {
         Option1->setChecked(true);
-    } else if (side == QLatin1String("3")) {
+    } else if (side == Side::Right) {
         Option3->setChecked(true);
         Option3_Click();
     }
@@ -221,12 +221,12 @@ void Form1::Slider2_Change()
 
 void Form1::Option1_Click()
 {
-    store_.write(Key::MousePosition, QStringLiteral("1"));
+    store_.write(Key::MousePosition, convert::sideText(Side::Left));
 }
 
 void Form1::Option3_Click()
 {
-    store_.write(Key::MousePosition, QStringLiteral("3"));
+    store_.write(Key::MousePosition, convert::sideText(Side::Right));
 }
 
 void Form1::PushButton1_Click()

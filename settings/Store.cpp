@@ -33,32 +33,7 @@ namespace {
 constexpr auto kOrganisation = "Quillmark";
 constexpr auto kApplication = "Glintrow Software";
 
-constexpr int kWidthMinimum = 1;
-constexpr int kWidthMaximum = 2000;
-constexpr int kHeightMinimum = 1;
-constexpr int kHeightMaximum = 20;
-constexpr int kColourMaximum = 0xFFFFFF;
 constexpr platform::Colour kDefaultColour = 0xFF0000; // pure blue
-
-struct KeyInfo
-{
-    Key key;
-    const char* name;
-    const char* defaultText;
-};
-
-// Every key the program keeps, with the text a read gives when the key is absent. "2" for the
-// side matches neither side on purpose: the window's own choice stays.
-constexpr std::array<KeyInfo, 7> kKeys{{
-    {Key::Width, "Width", "1000"},
-    {Key::Height, "Height", "2"},
-    {Key::MousePosition, "Mouse Position", "2"},
-    {Key::Color, "Color", "16711680"},
-    {Key::ShowAgain, "ShowAgain", "0"},
-    {Key::HelperAsked, "HelperAsked", "0"},
-    // Written only when the user sets one; kDefaultShortcut in portable text.
-    {Key::Shortcut, "Shortcut", "Meta+Alt+R"},
-}};
 
 constexpr std::size_t index(Key key)
 {
@@ -74,11 +49,6 @@ constexpr bool tableFollowsKeys()
     return true;
 }
 static_assert(tableFollowsKeys(), "kKeys is looked up by Key");
-
-const KeyInfo& info(Key key)
-{
-    return kKeys[index(key)];
-}
 
 bool isDigit(QChar c)
 {
@@ -185,12 +155,32 @@ int sliderValue(const QString& text, int minimum, int maximum)
     return std::clamp(leadingNumber(text), minimum, maximum);
 }
 
+int sliderValue(const QString& text, Bounds bounds)
+{
+    return sliderValue(text, bounds.minimum, bounds.maximum);
+}
+
 platform::Colour colour(const QString& text)
 {
     const auto number = wholeNumber(text);
-    if (!number || number->fraction || number->value < 0 || number->value > kColourMaximum)
+    if (!number || number->fraction || number->value < bounds(Key::Color).minimum ||
+        number->value > bounds(Key::Color).maximum)
         return kDefaultColour;
     return number->value;
+}
+
+std::optional<Side> side(const QString& text)
+{
+    if (text == sideText(Side::Left))
+        return Side::Left;
+    if (text == sideText(Side::Right))
+        return Side::Right;
+    return std::nullopt;
+}
+
+QString sideText(Side side)
+{
+    return side == Side::Left ? QStringLiteral("1") : QStringLiteral("3");
 }
 
 int showAgain(const QString& text)
@@ -740,7 +730,7 @@ QString Store::read(Key key) const
         return *d->current[i];
     if (d->stored[i])
         return *d->stored[i];
-    return QLatin1String(info(key).defaultText);
+    return QLatin1String(keyInfo(key).defaultText);
 }
 
 void Store::write(Key key, const QString& text)
@@ -766,17 +756,22 @@ void Store::write(Key key, const QString& text)
 
 int Store::width() const
 {
-    return convert::sliderValue(read(Key::Width), kWidthMinimum, kWidthMaximum);
+    return convert::sliderValue(read(Key::Width), bounds(Key::Width));
 }
 
 int Store::height() const
 {
-    return convert::sliderValue(read(Key::Height), kHeightMinimum, kHeightMaximum);
+    return convert::sliderValue(read(Key::Height), bounds(Key::Height));
 }
 
 QString Store::mousePosition() const
 {
     return read(Key::MousePosition);
+}
+
+std::optional<Side> Store::side() const
+{
+    return convert::side(mousePosition());
 }
 
 platform::Colour Store::color() const

@@ -4,8 +4,10 @@
 
 #include <QKeySequence>
 #include <QString>
+#include <array>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -22,6 +24,59 @@ enum class Key
     ShowAgain,
     HelperAsked,
     Shortcut
+};
+
+// The range a number read from the store is kept in.
+struct Bounds
+{
+    int minimum;
+    int maximum;
+};
+
+// One key the program keeps: its name in the store, the text a read gives when the key is
+// absent, and for a number the bounds of what the program makes of it (none for a text).
+struct KeyInfo
+{
+    Key key;
+    const char* name;
+    const char* defaultText;
+    std::optional<Bounds> bounds;
+};
+
+// Read whole, any int: ShowAgain and HelperAsked take every number as it is.
+inline constexpr Bounds kAnyNumber{std::numeric_limits<int>::min(),
+                                   std::numeric_limits<int>::max()};
+
+// Every key, in the order of Key. "2" for the side matches neither side on purpose: the
+// window's own choice stays.
+inline constexpr std::array<KeyInfo, 7> kKeys{{
+    {Key::Width, "Width", "1000", Bounds{1, 2000}},
+    {Key::Height, "Height", "2", Bounds{1, 20}},
+    {Key::MousePosition, "Mouse Position", "2", std::nullopt},
+    {Key::Color, "Color", "16711680", Bounds{0, 0xFFFFFF}},
+    {Key::ShowAgain, "ShowAgain", "0", kAnyNumber},
+    // 0 not asked yet, 1 said yes, 2 said no; read by the rule of ShowAgain.
+    {Key::HelperAsked, "HelperAsked", "0", kAnyNumber},
+    // Written only when the user sets one; kDefaultShortcut in portable text.
+    {Key::Shortcut, "Shortcut", "Meta+Alt+R", std::nullopt},
+}};
+
+constexpr const KeyInfo& keyInfo(Key key)
+{
+    return kKeys[static_cast<std::size_t>(key)];
+}
+
+// The bounds of a number key.
+constexpr Bounds bounds(Key key)
+{
+    return *keyInfo(key).bounds;
+}
+
+// The end of the line at which the pointer sits, stored as "1" (left) and "3" (right).
+enum class Side
+{
+    Left,
+    Right
 };
 
 // Switches the line from any program; taken from no desktop's or common program's own keys.
@@ -78,11 +133,12 @@ public:
     void setBeforeWrite(std::function<void()> hook);
 
     // Reads converted as the program uses them, with the fallbacks for texts it never writes.
-    int width() const;              // 1 to 2000
-    int height() const;             // 1 to 20
-    QString mousePosition() const;  // "1" Left, "3" Right, anything else: no choice
-    platform::Colour color() const; // 0 to 16777215
-    int showAgain() const;          // 0 shows the splash
+    int width() const;                // 1 to 2000
+    int height() const;               // 1 to 20
+    QString mousePosition() const;    // "1" Left, "3" Right, anything else: no choice
+    std::optional<Side> side() const; // mousePosition as a side; none: no choice
+    platform::Colour color() const;   // 0 to 16777215
+    int showAgain() const;            // 0 shows the splash
     // Whether the user was asked to switch on the desktop's pointer helper: 0 not yet, 1 said
     // yes, 2 said no. Read by the same rule as ShowAgain.
     int helperAsked() const;
@@ -99,8 +155,13 @@ namespace convert {
 int leadingNumber(const QString& text);
 // leadingNumber clamped into [minimum, maximum].
 int sliderValue(const QString& text, int minimum, int maximum);
+int sliderValue(const QString& text, Bounds bounds);
 // A whole number 0 to 16777215, else the default blue 16711680.
 platform::Colour colour(const QString& text);
+// "1" Left, "3" Right; any other text is no side.
+std::optional<Side> side(const QString& text);
+// The stored text of a side.
+QString sideText(Side side);
 // The whole text as a number; a text that is not a number counts as 0.
 int showAgain(const QString& text);
 // Whether a program may take these keys from the whole desktop: one key, not itself a modifier,

@@ -238,6 +238,19 @@ private slots:
         QCOMPARE(convert::showAgain(text), expected);
     }
 
+    // Only the exact texts the window writes are a side; "2", the default, leaves the
+    // window's own choice, and so does anything near a side.
+    void side()
+    {
+        using settings::Side;
+        for (const Side side : {Side::Left, Side::Right})
+            QCOMPARE(convert::side(convert::sideText(side)), side);
+        QCOMPARE(convert::sideText(Side::Left), QStringLiteral("1"));
+        QCOMPARE(convert::sideText(Side::Right), QStringLiteral("3"));
+        for (const char* text : {"2", "", " 1", "3.0", "01", "left"})
+            QCOMPARE(convert::side(QLatin1String(text)), std::nullopt);
+    }
+
     // "" is no shortcut; a text that is no shortcut a program may take from the whole desktop
     // reads as nothing, which the store turns into the default.
     void shortcut_data()
