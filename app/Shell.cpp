@@ -4,7 +4,6 @@
 #include "app/Main.h"
 #include "app/SingleInstance.h"
 #include "app/Skin.h"
-#include "overlay/ReadingLine.h"
 #include "platform/MessageBox.h"
 #include "platform/TwipsGeometry.h"
 #include "platform/WindowSystem.h"
@@ -49,14 +48,14 @@ void Form1Window::loadSettings()
     form_.loadSettings();
 }
 
-void Form1Window::unloadLine()
+void Form1Window::shutDownLine()
 {
-    form_.line().stopForShutdown();
+    form_.shutDownLine();
 }
 
 void Form1Window::toggleLine()
 {
-    form_.line().PushButton3_Click();
+    form_.toggleLine();
 }
 
 Shell::Shell(SettingsWindow& window, const platform::Services& services, settings::Store& store,
@@ -187,7 +186,7 @@ void Shell::Form_Unload()
     if (unloading_)
         return;
     unloading_ = true;
-    window_.unloadLine();
+    window_.shutDownLine();
     // Lets the window system take the line off the screen before the process goes.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

@@ -48,8 +48,8 @@ public:
     virtual void setCustomPointer(const QCursor& cursor) = 0;
     // Puts the stored settings into the controls.
     virtual void loadSettings() = 0;
-    // Destroys the line window, if there is one.
-    virtual void unloadLine() = 0;
+    // At shutdown: the line stops following the pointer and its window goes.
+    virtual void shutDownLine() = 0;
     // Switches the line on or off: what a click on the start/stop button does.
     virtual void toggleLine() = 0;
 };
@@ -62,7 +62,7 @@ public:
     QWidget& widget() override;
     void setCustomPointer(const QCursor& cursor) override;
     void loadSettings() override;
-    void unloadLine() override;
+    void shutDownLine() override;
     void toggleLine() override;
 
 private:

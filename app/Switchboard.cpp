@@ -1,7 +1,6 @@
 #include "app/Switchboard.h"
 
 #include "app/Shell.h"
-#include "overlay/ReadingLine.h"
 #include "platform/WindowSystem.h"
 #include "settings/Form1.h"
 
@@ -62,7 +61,7 @@ ShortcutDialog& Switchboard::dialog()
 void Switchboard::toggle()
 {
     // The very handler of the start/stop button, its steps and error report included.
-    form_.line().PushButton3_Click();
+    form_.toggleLine();
 }
 
 void Switchboard::showSettings()
@@ -72,7 +71,7 @@ void Switchboard::showSettings()
 
 QString Switchboard::toolTip() const
 {
-    const bool on = form_.startCaption() == overlay::ReadingLine::kTurnOffCaption;
+    const bool on = form_.lineOn();
     return (on ? tr("Glintrow: the line is on") : tr("Glintrow: the line is off")) +
            QLatin1Char('\n') + keeper_.summary(on);
 }

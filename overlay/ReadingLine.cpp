@@ -33,7 +33,7 @@ const Guard::Step ReadingLine::kClickSteps[] = {
     Guard::action(112, &ReadingLine::redrawStep, kEnd),
     Guard::action(114, &ReadingLine::restoreCaption, 116),
     Guard::action(116, &ReadingLine::disableTimer, 118),
-    Guard::action(118, &ReadingLine::unloadLine, kEnd),
+    Guard::action(118, &ReadingLine::unloadStep, kEnd),
 };
 
 const Guard::Step ReadingLine::kTickSteps[] = {
@@ -72,12 +72,21 @@ void ReadingLine::unloadForm2()
     form2_.reset();
 }
 
-void ReadingLine::stopForShutdown()
+void ReadingLine::shutDown()
 {
-    timer1_.stop();
-    services_.pointer.setFollowing(false);
-    followMotion(false);
-    form2_.reset();
+    track(false);
+    unloadForm2();
+}
+
+void ReadingLine::track(bool on)
+{
+    if (on)
+        timer1_.start();
+    else
+        timer1_.stop();
+    // A desktop's pointer helper, where one is needed, runs while the timer does.
+    services_.pointer.setFollowing(on);
+    followMotion(on);
 }
 
 void ReadingLine::PushButton3_Click()
@@ -144,10 +153,7 @@ bool ReadingLine::setTurnOffCaption()
 
 bool ReadingLine::enableTimer()
 {
-    timer1_.start();
-    // A desktop's pointer helper, where one is needed, runs while the timer does.
-    services_.pointer.setFollowing(true);
-    followMotion(true);
+    track(true);
     return true;
 }
 
@@ -177,13 +183,11 @@ bool ReadingLine::restoreCaption()
 
 bool ReadingLine::disableTimer()
 {
-    timer1_.stop();
-    services_.pointer.setFollowing(false);
-    followMotion(false);
+    track(false);
     return true;
 }
 
-bool ReadingLine::unloadLine()
+bool ReadingLine::unloadStep()
 {
     unloadForm2();
     return true;

@@ -38,10 +38,9 @@ public:
 
     // The line window, created hidden on first use.
     Form2& form2();
-    // Destroys the line window, if there is one.
-    void unloadForm2();
-    // At shutdown: no tick may load the line again while the last events are served.
-    void stopForShutdown();
+    // At shutdown: the tick and the pointer's motion stop, so nothing loads the line window
+    // again while the last events are served, and the window goes.
+    void shutDown();
     bool form2Loaded() const { return form2_ != nullptr; }
 
     platform::Colour currentColour() const { return currentColour_; }
@@ -53,6 +52,10 @@ public:
 private:
     using Guard = app::GuardedHandler<ReadingLine>;
 
+    // Destroys the line window, if there is one; the tick may load it again.
+    void unloadForm2();
+    // The tick, the desktop's pointer helper and the pointer's motion start or stop together.
+    void track(bool on);
     // The pointer's motion places the line exactly while the timer runs.
     void followMotion(bool follow);
 
@@ -66,7 +69,7 @@ private:
     bool redrawStep();
     bool restoreCaption();
     bool disableTimer();
-    bool unloadLine();
+    bool unloadStep();
 
     // Steps of the tick.
     bool leftSelected();

@@ -229,6 +229,21 @@ void Form1::Option3_Click()
     store_.write(Key::MousePosition, convert::sideText(Side::Right));
 }
 
+void Form1::toggleLine()
+{
+    line_->PushButton3_Click();
+}
+
+bool Form1::lineOn() const
+{
+    return startCaption() == overlay::ReadingLine::kTurnOffCaption;
+}
+
+void Form1::shutDownLine()
+{
+    line_->shutDown();
+}
+
 void Form1::PushButton1_Click()
 {
     colourChoice_.run(*this, services_.messages);

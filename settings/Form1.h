@@ -38,6 +38,12 @@ public:
     void setCustomPointer(const QCursor& cursor);
 
     overlay::ReadingLine& line() { return *line_; }
+    // What a click on the start/stop button does, its error report included.
+    void toggleLine();
+    // Whether the line is on, as the start/stop button's caption says.
+    bool lineOn() const;
+    // At shutdown: the line stops following the pointer and its window goes.
+    void shutDownLine();
 
     // overlay::LineControls
     int lineWidth() const override;

@@ -87,7 +87,7 @@ public:
         pointer = cursor.shape();
     }
     void loadSettings() override { log_ << QStringLiteral("load settings"); }
-    void unloadLine() override { log_ << QStringLiteral("unload line"); }
+    void shutDownLine() override { log_ << QStringLiteral("unload line"); }
     void toggleLine() override { log_ << QStringLiteral("toggle line"); }
 
     std::optional<Qt::CursorShape> pointer;

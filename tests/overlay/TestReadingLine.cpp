@@ -250,7 +250,7 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(controls.placements, 2); // one listener, not one per start
 
-        line->stopForShutdown();
+        line->shutDown();
         QVERIFY(!fake->motion.watching);
         QCOMPARE(fake->motion.unwatches, 2);
 
@@ -373,7 +373,7 @@ private Q_SLOTS:
         // The desktop's pointer helper runs exactly while the line is on.
         QCOMPARE(fake->pointer.following, (std::vector<bool>{true, false, true}));
 
-        line->stopForShutdown();
+        line->shutDown();
         QCOMPARE(fake->pointer.following.back(), false);
     }
 
