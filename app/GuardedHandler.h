@@ -24,19 +24,21 @@ public:
     struct Step
     {
         int number;
-        // A test answers whether its branch is taken; an action always answers true.
-        bool (Owner::*run)();
-        int then;      // next step when `run` answers true, and after a failure
-        int otherwise; // next step when `run` answers false
+        // A test answers whether its branch is taken; an action has no answer. One of the two.
+        bool (*test)(Owner&);
+        void (*act)(Owner&);
+        int then;      // next step after an action, after a test that answers true, and after
+                       // a failure
+        int otherwise; // next step when a test answers false
     };
 
-    static constexpr Step action(int number, bool (Owner::*run)(), int next)
+    static constexpr Step action(int number, void (*act)(Owner&), int next)
     {
-        return Step{number, run, next, next};
+        return Step{number, nullptr, act, next, next};
     }
-    static constexpr Step test(int number, bool (Owner::*run)(), int branch, int otherwise)
+    static constexpr Step test(int number, bool (*test)(Owner&), int branch, int otherwise)
     {
-        return Step{number, run, branch, otherwise};
+        return Step{number, test, nullptr, branch, otherwise};
     }
 
     GuardedHandler(const char* location, std::span<const Step> steps)
@@ -57,7 +59,12 @@ public:
             if (!step)
                 return;
             try {
-                current = (owner.*(step->run))() ? step->then : step->otherwise;
+                if (step->test) {
+                    current = step->test(owner) ? step->then : step->otherwise;
+                } else {
+                    step->act(owner);
+                    current = step->then;
+                }
             } catch (const platform::Failure& failure) {
                 report(messages, failure.description(), step->number);
                 current = step->then;

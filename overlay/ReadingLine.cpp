@@ -23,26 +23,78 @@ constexpr int kEnd = app::GuardedHandler<ReadingLine>::kEnd;
 
 using Guard = app::GuardedHandler<ReadingLine>;
 
+// Steps of the start/stop button.
 const Guard::Step ReadingLine::kClickSteps[] = {
-    Guard::test(100, &ReadingLine::captionIsNotTurnOff, 102, 114),
-    Guard::action(102, &ReadingLine::saveCaption, 104),
-    Guard::action(104, &ReadingLine::setTurnOffCaption, 106),
-    Guard::action(106, &ReadingLine::enableTimer, 108),
-    Guard::action(108, &ReadingLine::showLine, 110),
-    Guard::action(110, &ReadingLine::makeLineTopmost, 112),
-    Guard::action(112, &ReadingLine::redrawStep, kEnd),
-    Guard::action(114, &ReadingLine::restoreCaption, 116),
-    Guard::action(116, &ReadingLine::disableTimer, 118),
-    Guard::action(118, &ReadingLine::unloadStep, kEnd),
+    Guard::test(
+        100, [](ReadingLine& line) { return line.controls_.startCaption() != kTurnOffCaption; },
+        102, 114),
+    Guard::action(
+        102, [](ReadingLine& line) { line.savedCaption_ = line.controls_.startCaption(); }, 104),
+    Guard::action(
+        104, [](ReadingLine& line) { line.controls_.setStartCaption(kTurnOffCaption); }, 106),
+    Guard::action(
+        106, [](ReadingLine& line) { line.track(true); }, 108),
+    Guard::action(
+        108, [](ReadingLine& line) { line.form2().show(); }, 110),
+    Guard::action(
+        110, [](ReadingLine& line) { app::MakeTopmost(line.form2()); }, 112),
+    Guard::action(
+        112, [](ReadingLine& line) { line.LineRedraw(); }, kEnd),
+    Guard::action(
+        114, [](ReadingLine& line) { line.controls_.setStartCaption(line.savedCaption_); }, 116),
+    Guard::action(
+        116, [](ReadingLine& line) { line.track(false); }, 118),
+    Guard::action(
+        118, [](ReadingLine& line) { line.unloadForm2(); }, kEnd),
 };
 
+// Steps of the tick. Both edges come from one reading of the pointer: two readings a moment
+// apart could put the bar at the old x and the new y. Each edge reads its factor and sets
+// itself; an edge already where it belongs doesn't move. Offsets are in twips: 10 for Left, 5
+// for Right.
 const Guard::Step ReadingLine::kTickSteps[] = {
-    Guard::test(100, &ReadingLine::leftSelected, 102, 106),
-    Guard::action(102, &ReadingLine::placeLeftX, 104),
-    Guard::action(104, &ReadingLine::placeLeftY, kEnd),
-    Guard::test(106, &ReadingLine::rightSelected, 108, kEnd),
-    Guard::action(108, &ReadingLine::placeRightX, 110),
-    Guard::action(110, &ReadingLine::placeRightY, kEnd),
+    Guard::test(
+        100, [](ReadingLine& line) { return line.controls_.leftSelected(); }, 102, 106),
+    Guard::action(
+        102,
+        [](ReadingLine& line) {
+            const float fx = line.services_.screen.twipsPerPixelX();
+            const QPoint pointer = line.placementPointer();
+            line.form2().twips().setLeft(
+                platform::toSingle(double(fx) * pointer.x() + kLeftOffsetTwips));
+        },
+        104),
+    Guard::action(
+        104,
+        [](ReadingLine& line) {
+            const float fy = line.services_.screen.twipsPerPixelY();
+            const QPoint pointer = line.placementPointer();
+            line.form2().twips().setTop(
+                platform::toSingle(double(fy) * pointer.y() + kLeftOffsetTwips));
+        },
+        kEnd),
+    Guard::test(
+        106, [](ReadingLine& line) { return line.controls_.rightSelected(); }, 108, kEnd),
+    Guard::action(
+        108,
+        [](ReadingLine& line) {
+            const float fx = line.services_.screen.twipsPerPixelX();
+            const float width = line.form2().twips().width();
+            const QPoint pointer = line.placementPointer();
+            line.form2().twips().setLeft(
+                platform::toSingle(double(fx) * pointer.x() - double(width) - kRightOffsetTwips));
+        },
+        110),
+    Guard::action(
+        110,
+        [](ReadingLine& line) {
+            const float fy = line.services_.screen.twipsPerPixelY();
+            const float height = line.form2().twips().height();
+            const QPoint pointer = line.placementPointer();
+            line.form2().twips().setTop(
+                platform::toSingle(double(fy) * pointer.y() - double(height) - kRightOffsetTwips));
+        },
+        kEnd),
 };
 
 ReadingLine::ReadingLine(LineControls& controls, const platform::Services& services)
@@ -134,119 +186,12 @@ void ReadingLine::LineRedraw()
     line.refresh();
 }
 
-bool ReadingLine::captionIsNotTurnOff()
-{
-    return controls_.startCaption() != kTurnOffCaption;
-}
-
-bool ReadingLine::saveCaption()
-{
-    savedCaption_ = controls_.startCaption();
-    return true;
-}
-
-bool ReadingLine::setTurnOffCaption()
-{
-    controls_.setStartCaption(kTurnOffCaption);
-    return true;
-}
-
-bool ReadingLine::enableTimer()
-{
-    track(true);
-    return true;
-}
-
-bool ReadingLine::showLine()
-{
-    form2().show();
-    return true;
-}
-
-bool ReadingLine::makeLineTopmost()
-{
-    app::MakeTopmost(form2());
-    return true;
-}
-
-bool ReadingLine::redrawStep()
-{
-    LineRedraw();
-    return true;
-}
-
-bool ReadingLine::restoreCaption()
-{
-    controls_.setStartCaption(savedCaption_);
-    return true;
-}
-
-bool ReadingLine::disableTimer()
-{
-    track(false);
-    return true;
-}
-
-bool ReadingLine::unloadStep()
-{
-    unloadForm2();
-    return true;
-}
-
-bool ReadingLine::leftSelected()
-{
-    return controls_.leftSelected();
-}
-
-// Both edges come from one reading of the pointer: two readings a moment apart could put the
-// bar at the old x and the new y. Each edge reads its factor and sets itself; an edge already
-// where it belongs doesn't move. Offsets are in twips: 10 for Left, 5 for Right.
+// The pointer for this placement: read once, for both edges.
 QPoint ReadingLine::placementPointer()
 {
     if (!placementPointer_)
         placementPointer_ = mMouse::GetMousePosition(services_.pointer);
     return *placementPointer_;
-}
-
-bool ReadingLine::placeLeftX()
-{
-    const float fx = services_.screen.twipsPerPixelX();
-    const QPoint pointer = placementPointer();
-    form2().twips().setLeft(platform::toSingle(double(fx) * pointer.x() + kLeftOffsetTwips));
-    return true;
-}
-
-bool ReadingLine::placeLeftY()
-{
-    const float fy = services_.screen.twipsPerPixelY();
-    const QPoint pointer = placementPointer();
-    form2().twips().setTop(platform::toSingle(double(fy) * pointer.y() + kLeftOffsetTwips));
-    return true;
-}
-
-bool ReadingLine::rightSelected()
-{
-    return controls_.rightSelected();
-}
-
-bool ReadingLine::placeRightX()
-{
-    const float fx = services_.screen.twipsPerPixelX();
-    const float width = form2().twips().width();
-    const QPoint pointer = placementPointer();
-    form2().twips().setLeft(
-        platform::toSingle(double(fx) * pointer.x() - double(width) - kRightOffsetTwips));
-    return true;
-}
-
-bool ReadingLine::placeRightY()
-{
-    const float fy = services_.screen.twipsPerPixelY();
-    const float height = form2().twips().height();
-    const QPoint pointer = placementPointer();
-    form2().twips().setTop(
-        platform::toSingle(double(fy) * pointer.y() - double(height) - kRightOffsetTwips));
-    return true;
 }
 
 } // namespace overlay

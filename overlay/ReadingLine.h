@@ -59,25 +59,6 @@ private:
     // The pointer's motion places the line exactly while the timer runs.
     void followMotion(bool follow);
 
-    // Steps of the start/stop button.
-    bool captionIsNotTurnOff();
-    bool saveCaption();
-    bool setTurnOffCaption();
-    bool enableTimer();
-    bool showLine();
-    bool makeLineTopmost();
-    bool redrawStep();
-    bool restoreCaption();
-    bool disableTimer();
-    bool unloadStep();
-
-    // Steps of the tick.
-    bool leftSelected();
-    bool placeLeftX();
-    bool placeLeftY();
-    bool rightSelected();
-    bool placeRightX();
-    bool placeRightY();
     // The pointer for this placement: read once, for both edges.
     QPoint placementPointer();
 

@@ -46,12 +46,26 @@ QLabel* makeLabel(QWidget* parent, const QString& text)
 
 } // namespace
 
+// Steps of the colour choice.
 const Form1::Guard::Step Form1::kColourSteps[] = {
-    Guard::action(100, &Form1::presetDialogColour, 102),
-    Guard::action(102, &Form1::showColourDialog, 104),
-    Guard::action(104, &Form1::takeDialogColour, 106),
-    Guard::action(106, &Form1::writeColour, 108),
-    Guard::action(108, &Form1::redrawLine, Guard::kEnd),
+    Guard::action(
+        100,
+        [](Form1& form) { form.services_.colourDialog.setColour(form.line_->currentColour()); },
+        102),
+    Guard::action(
+        102, [](Form1& form) { form.services_.colourDialog.show(); }, 104),
+    Guard::action(
+        104,
+        [](Form1& form) { form.line_->setCurrentColour(form.services_.colourDialog.colour()); },
+        106),
+    Guard::action(
+        106,
+        [](Form1& form) {
+            form.store_.write(Key::Color, QString::number(form.line_->currentColour()));
+        },
+        108),
+    Guard::action(
+        108, [](Form1& form) { form.line_->LineRedraw(); }, Guard::kEnd),
 };
 
 Form1::Form1(const platform::Services& services, Store& store)
@@ -247,36 +261,6 @@ void Form1::shutDownLine()
 void Form1::PushButton1_Click()
 {
     colourChoice_.run(*this, services_.messages);
-}
-
-bool Form1::presetDialogColour()
-{
-    services_.colourDialog.setColour(line_->currentColour());
-    return true;
-}
-
-bool Form1::showColourDialog()
-{
-    services_.colourDialog.show();
-    return true;
-}
-
-bool Form1::takeDialogColour()
-{
-    line_->setCurrentColour(services_.colourDialog.colour());
-    return true;
-}
-
-bool Form1::writeColour()
-{
-    store_.write(Key::Color, QString::number(line_->currentColour()));
-    return true;
-}
-
-bool Form1::redrawLine()
-{
-    line_->LineRedraw();
-    return true;
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)

@@ -92,11 +92,6 @@ private:
     void showValue(QLabel* label, QSlider* slider, const char* prefix);
 
     // Steps of the colour choice.
-    bool presetDialogColour();
-    bool showColourDialog();
-    bool takeDialogColour();
-    bool writeColour();
-    bool redrawLine();
     static const Guard::Step kColourSteps[];
 
     platform::Services services_;
