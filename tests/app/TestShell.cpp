@@ -167,8 +167,8 @@ private Q_SLOTS:
     {
         QFETCH(double, draw);
         QFETCH(QStringList, expected);
-        addFile(QStringLiteral("x/o.cjs"), "QLabel { color: #102030; }");
-        addFile(QStringLiteral("HAND-M.CUR"), "a pointer");
+        support::addFile(program_->path(), QStringLiteral("x/o.cjs"), "QLabel { color: #102030; }");
+        support::addFile(program_->path(), QStringLiteral("HAND-M.CUR"), "a pointer");
         addPicture(QStringLiteral("Splash/p.png"));
         random_->value = draw;
 
@@ -231,7 +231,7 @@ private Q_SLOTS:
         if (file.endsWith(QLatin1Char('/')))
             QDir(program_->path()).mkpath(file);
         else
-            addFile(file, "bytes");
+            support::addFile(program_->path(), file, "bytes");
         cursorLoads_ = loads;
         QVERIFY(shell_->Form_Load());
         QCOMPARE(window_->pointer.has_value(), set);
@@ -241,7 +241,7 @@ private Q_SLOTS:
     {
         support::RunningCopy running(runtime_->path());
         QVERIFY(running.running());
-        addFile(QStringLiteral("x/o.cjs"), "QLabel { color: #102030; }");
+        support::addFile(program_->path(), QStringLiteral("x/o.cjs"), "QLabel { color: #102030; }");
         addPicture(QStringLiteral("Splash/p.png"));
         random_->value = 0.06;
 
@@ -506,14 +506,6 @@ private:
         return std::make_unique<app::Shell>(window, services(), *store_, *instance_, setup);
     }
 
-    void addFile(const QString& relative, const QByteArray& content)
-    {
-        const QString path = program_->filePath(relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
     void addPicture(const QString& relative)
     {
         QImage picture(60, 40, QImage::Format_RGB32);

@@ -89,7 +89,8 @@ private Q_SLOTS:
         } else if (layout.endsWith(QLatin1Char('/'))) {
             QDir(program_->path()).mkpath(layout);
         } else if (!layout.isEmpty()) {
-            write(layout, "QPushButton { background-color: #ff0000; }");
+            support::addFile(program_->path(), layout,
+                             "QPushButton { background-color: #ff0000; }");
         }
         const auto before = snapshot();
         app::ApplySkin(*form_, program_->path());
@@ -102,7 +103,7 @@ private Q_SLOTS:
     void skinNameInOtherCase()
     {
         const QString sheet = QStringLiteral("QPushButton { background-color: #ff0000; }");
-        write(QStringLiteral("x/O.CJS"), sheet.toUtf8());
+        support::addFile(program_->path(), QStringLiteral("x/O.CJS"), sheet.toUtf8());
         const auto before = snapshot();
         app::ApplySkin(*form_, program_->path());
         if (support::namesDifferInCase(program_->path())) {
@@ -116,7 +117,7 @@ private Q_SLOTS:
     void skinResetsTextControlsAndKeepsSlidersAndButtons()
     {
         const QString sheet = QStringLiteral("QPushButton { background-color: #204060; }");
-        write(QStringLiteral("x/o.cjs"), sheet.toUtf8());
+        support::addFile(program_->path(), QStringLiteral("x/o.cjs"), sheet.toUtf8());
         const auto before = snapshot();
 
         app::ApplySkin(*form_, program_->path());
@@ -147,7 +148,7 @@ private Q_SLOTS:
     void unreadableSheetLeavesOnlyTheReset()
     {
         QFETCH(QByteArray, content);
-        write(QStringLiteral("x/o.cjs"), content);
+        support::addFile(program_->path(), QStringLiteral("x/o.cjs"), content);
         app::ApplySkin(*form_, program_->path());
         QCOMPARE(form_->palette().color(QPalette::Window),
                  platform::toQColor(platform::kButtonFace));
@@ -222,7 +223,7 @@ private Q_SLOTS:
         const QString sheet =
             QStringLiteral("QPushButton { background-color: #204060; image: url(%1); }")
                 .arg(program_->filePath(QStringLiteral("link")));
-        write(QStringLiteral("x/o.cjs"), sheet.toUtf8());
+        support::addFile(program_->path(), QStringLiteral("x/o.cjs"), sheet.toUtf8());
         app::ApplySkin(*form_, program_->path());
         QCOMPARE(form_->styleSheet(),
                  QStringLiteral("QPushButton { background-color: #204060; image: none; }"));
@@ -252,15 +253,6 @@ private:
         picture.fill(Qt::red);
         QVERIFY(picture.save(program_->filePath(QStringLiteral("picture")), "PNG"));
     }
-    void write(const QString& relative, const QByteArray& content)
-    {
-        const QString path = program_->filePath(relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-
     QHash<const QWidget*, QList<QRgb>> snapshot() const
     {
         QHash<const QWidget*, QList<QRgb>> all{{form_.get(), colours(*form_)}};

@@ -56,7 +56,6 @@ run_checks() {
     kill "$app" 2>/dev/null
     wait_for 5 dead "$app"
 }
-dead() { ! alive "$1"; }
 
 run_checks fresh
 store_dir=$XDG_CONFIG_HOME/Quillmark

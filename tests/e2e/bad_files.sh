@@ -68,7 +68,6 @@ no_splash_made() {
         return 1
     done
 }
-dead() { ! alive "$1"; }
 peak_memory_below() {
     local peak
     peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$app/status") || return 1

@@ -31,7 +31,6 @@ same() {
         return 1
     }
 }
-dead() { ! alive "$1"; }
 
 # A display number no server listens on.
 unused=900

@@ -237,6 +237,7 @@ not_in_client_list() {
 bypasses_window_manager() { xwininfo -id "$1" | grep -q 'Override Redirect State: yes'; }
 
 alive() { kill -0 "$1" 2>/dev/null; }
+dead() { ! alive "$1"; }
 has_line() { [[ -s $1 && $(tail -c 1 "$1" | od -An -c) == *'\n'* ]]; }
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 

@@ -120,7 +120,6 @@ stop_installed() {
     kill "$app" 2>/dev/null
     wait_for 5 dead "$app"
 }
-dead() { ! alive "$1"; }
 
 # The bare window between its edge and the first frame.
 run_installed "installed program"

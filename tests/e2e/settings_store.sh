@@ -36,7 +36,6 @@ stop_program() {
     kill "$app" 2>/dev/null
     wait_for 5 dead "$app"
 }
-dead() { ! alive "$1"; }
 store_has() { grep -qx -- "$1" "$store" || { cat "$store"; return 1; }; }
 
 bar_placed() {

@@ -76,7 +76,6 @@ stop_glintrow() {
     "$glintrow" --quit
     wait_for 10 dead "$app"
 }
-dead() { ! alive "$1"; }
 
 # start_grabber KEYSYM MODIFIERS: another client trying to hold those keys; its pid in
 # `grabber`. Then `grabbed` tells whether it got them.

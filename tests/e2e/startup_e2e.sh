@@ -141,7 +141,6 @@ wm_state_lacks() {
         return 1
     }
 }
-dead() { ! kill -0 "$1" 2>/dev/null; }
 # collect PID: waits up to 10 s for the copy to end and sets $status to its exit status, or
 # "running". Not in a check or a $(...): only this shell can collect its children's status.
 collect() {

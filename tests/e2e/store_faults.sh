@@ -79,7 +79,6 @@ no_damage_reported() {
     ! grep -F "is damaged" "$work/round.log" || return 1
 }
 
-dead() { ! alive "$1"; }
 kill_program() {
     kill -KILL "$app" 2>/dev/null
     wait "$app" 2>/dev/null

@@ -28,7 +28,6 @@ store="$work/config/Quillmark/Glintrow Software.conf"
 
 line_on() { window_shown Form1; }
 line_off() { window_not_shown Form1; }
-dead() { ! alive "$1"; }
 
 start_tray() {
     trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel \

@@ -79,6 +79,30 @@ private Q_SLOTS:
         const QImage picture = platform::loadPicture(file.fileName(), 100, 100 * 100);
         QCOMPARE(picture.isNull() ? QSize() : picture.size(), expected);
     }
+
+    // Each side within its cap and still too many pixels in all: the count decides, at the
+    // header's claim and at the picture read.
+    void pixelCountHasACapOfItsOwn_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("at the cap") << png(QSize(80, 100)) << QSize(80, 100);
+        QTest::newRow("one row over") << png(QSize(80, 101)) << QSize();
+        QTest::newRow("square, each side fits") << png(QSize(95, 95)) << QSize();
+    }
+    void pixelCountHasACapOfItsOwn()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, expected);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("picture.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        const QImage picture = platform::loadPicture(file.fileName(), 200, 80 * 100);
+        QCOMPARE(picture.isNull() ? QSize() : picture.size(), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPictureFile)

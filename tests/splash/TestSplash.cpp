@@ -1,6 +1,7 @@
 #include "settings/Store.h"
 #include "splash/Splash.h"
 #include "support/Fakes.h"
+#include "support/FileSystem.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -106,8 +107,8 @@ private Q_SLOTS:
 
     void pictureOf300x200SetsTheWindowAndItsFrame()
     {
-        addFile(QStringLiteral("Splash/picture.png"),
-                encoded(picture(300, 200, QColor(10, 200, 30)), "PNG"));
+        support::addFile(program_->path(), QStringLiteral("Splash/picture.png"),
+                         encoded(picture(300, 200, QColor(10, 200, 30)), "PNG"));
         makeSplash(true);
         struct Seen
         {
@@ -186,7 +187,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, development);
         QFETCH(qint64, hold);
-        addFile(QStringLiteral("Splash/p.png"), encoded(picture(20, 10, Qt::blue), "PNG"));
+        support::addFile(program_->path(), QStringLiteral("Splash/p.png"),
+                         encoded(picture(20, 10, Qt::blue), "PNG"));
         clock_->step = 350;
         makeSplash(development);
         splash_->SplashShow();
@@ -231,7 +233,7 @@ private Q_SLOTS:
             if (names[i].endsWith(QLatin1Char('/')))
                 QDir(program_->path()).mkpath(names[i]);
             else
-                addFile(names[i], contents[i]);
+                support::addFile(program_->path(), names[i], contents[i]);
         }
         makeSplash(false);
         ShowCounter counter;
@@ -246,9 +248,12 @@ private Q_SLOTS:
 
     void firstFileInNameOrderIsTheOneShown()
     {
-        addFile(QStringLiteral("Splash/b.png"), encoded(picture(30, 20, Qt::red), "PNG"));
-        addFile(QStringLiteral("Splash/C.png"), encoded(picture(30, 20, Qt::green), "PNG"));
-        addFile(QStringLiteral("Splash/A.png"), encoded(picture(30, 20, Qt::blue), "PNG"));
+        support::addFile(program_->path(), QStringLiteral("Splash/b.png"),
+                         encoded(picture(30, 20, Qt::red), "PNG"));
+        support::addFile(program_->path(), QStringLiteral("Splash/C.png"),
+                         encoded(picture(30, 20, Qt::green), "PNG"));
+        support::addFile(program_->path(), QStringLiteral("Splash/A.png"),
+                         encoded(picture(30, 20, Qt::blue), "PNG"));
         makeSplash(true);
         splash_->SplashShow();
         QCOMPARE(splash_->picture().pixelColor(0, 0), QColor(Qt::blue));
@@ -267,7 +272,8 @@ private Q_SLOTS:
     {
         QFETCH(int, clicks);
         QFETCH(QString, stored);
-        addFile(QStringLiteral("Splash/p.png"), encoded(picture(300, 200, Qt::gray), "PNG"));
+        support::addFile(program_->path(), QStringLiteral("Splash/p.png"),
+                         encoded(picture(300, 200, Qt::gray), "PNG"));
         clock_->step = 0; // real time
         makeSplash(true);
         QTimer::singleShot(50, this, [&] {
@@ -280,7 +286,8 @@ private Q_SLOTS:
 
     void boxStartsUntickedAtEachShow()
     {
-        addFile(QStringLiteral("Splash/p.png"), encoded(picture(30, 20, Qt::gray), "PNG"));
+        support::addFile(program_->path(), QStringLiteral("Splash/p.png"),
+                         encoded(picture(30, 20, Qt::gray), "PNG"));
         makeSplash(true);
         splash_->Check1->setChecked(true);
         bool tickedWhileShown = true;
@@ -299,15 +306,6 @@ private:
                                           fake_.urls,         fake_.motion};
         splash_ =
             std::make_unique<splash::Splash>(services, *store_, program_->path(), development);
-    }
-
-    void addFile(const QString& relative, const QByteArray& content)
-    {
-        const QString path = program_->filePath(relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
     }
 
     fakes::Services fake_;

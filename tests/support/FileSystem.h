@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QtTest>
 
 namespace support {
 
@@ -14,6 +17,16 @@ inline bool namesDifferInCase(const QString& folder)
         return true;
     const QFileInfo file(probe.fileName());
     return !QFileInfo::exists(file.path() + QLatin1Char('/') + file.fileName().toUpper());
+}
+
+// Writes `content` to `relative` inside `folder`, making the folders on the way.
+inline void addFile(const QString& folder, const QString& relative, const QByteArray& content)
+{
+    const QString path = QDir(folder).filePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
 }
 
 } // namespace support

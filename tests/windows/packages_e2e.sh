@@ -131,7 +131,6 @@ require "the installed program shows \"Glintrow Software\"" \
     wait_for 40 window_shown "Glintrow Software"
 check "it stores its settings in the registry" wait_for 5 value_is "$STORE" Width 1000
 kill "$app" 2>/dev/null
-dead() { ! alive "$1"; }
 wait_for 10 dead "$app"
 
 # A skin the user put beside the program.

@@ -62,7 +62,6 @@ start_glintrow() {
     app=$!
     started+=("$app")
 }
-dead() { ! alive "$1"; }
 
 # A start that comes up: the settings window in `settings`.
 start_and_wait() {
