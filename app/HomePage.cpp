@@ -9,6 +9,9 @@
 
 namespace app {
 
+namespace {
+
+// Whole number 1 to 100 for a draw in [0, 1); 0 for anything else.
 int homePageNumber(double draw)
 {
     // Outside [0, 1) (NaN included) the generator is broken: no number, so no page.
@@ -16,6 +19,8 @@ int homePageNumber(double draw)
         return 0;
     return static_cast<int>(std::floor(draw * 100.0)) + 1;
 }
+
+} // namespace
 
 void MaybeOpenHomePage(platform::RandomDraw& random, const platform::Clock& clock,
                        platform::UrlOpener& urls)

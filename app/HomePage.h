@@ -13,9 +13,6 @@ inline constexpr const char* kHomePageAddress = "https://glintrow.example/";
 // The number drawn from 1 to 100 that opens the home page.
 inline constexpr int kHomePageNumber = 7;
 
-// Whole number 1 to 100 for a draw in [0, 1); 0 for anything else.
-int homePageNumber(double draw);
-
 // One start in a hundred opens the home page, without waiting for the browser.
 void MaybeOpenHomePage(platform::RandomDraw& random, const platform::Clock& clock,
                        platform::UrlOpener& urls);

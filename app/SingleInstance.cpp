@@ -60,11 +60,6 @@ QString SingleInstance::defaultFolder()
     return folder;
 }
 
-QString SingleInstance::lockPath() const
-{
-    return QDir(folder_).filePath(QStringLiteral("glintrow.lock"));
-}
-
 QString SingleInstance::socketPath() const
 {
     return QDir(folder_).filePath(QStringLiteral("glintrow.socket"));

@@ -50,7 +50,6 @@ public:
     // Gives up the lock and the socket, so that a new copy can start at once.
     void release();
 
-    QString lockPath() const;
     QString socketPath() const;
 
 signals:

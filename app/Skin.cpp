@@ -119,6 +119,10 @@ QString withSafeUrls(const QString& sheet)
     return out;
 }
 
+namespace {
+
+// The skin file if it is there as an ordinary file (not hidden, not a folder, not a pipe or a
+// link to one); else empty.
 QString findSkin(const QString& programFolder)
 {
     if (programFolder.isEmpty())
@@ -130,6 +134,8 @@ QString findSkin(const QString& programFolder)
     // The listing takes a link to a pipe for a file; what the link leads to must be one.
     return found.isEmpty() || !skin.isFile() ? QString() : skin.filePath();
 }
+
+} // namespace
 
 void ApplySkin(QWidget& window, const QString& programFolder)
 {

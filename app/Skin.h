@@ -12,10 +12,6 @@ inline constexpr const char* kSkinPath = "/x/o.cjs";
 // Sheets larger than this are not read: a skin is a few kilobytes of text.
 inline constexpr qint64 kMaxSkinBytes = 1024 * 1024;
 
-// The skin file if it is there as an ordinary file (not hidden, not a folder, not a pipe or a
-// link to one); else empty.
-QString findSkin(const QString& programFolder);
-
 // The sheet with every url() that names no ordinary file replaced by "none", so that applying it
 // never opens a pipe, a device or a folder (opening a pipe waits for a writer that never comes).
 QString withSafeUrls(const QString& sheet);

@@ -22,8 +22,8 @@ template <class Reply> ReplyPtr<Reply> own(Reply* reply)
     return ReplyPtr<Reply>(reply, &std::free);
 }
 
-} // namespace
-
+// The X keysym of a Qt key as a keyboard mapping lists it (letters in lower case), or 0 for a
+// key that has none here.
 xcb_keysym_t keysymFor(Qt::Key key)
 {
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
@@ -77,6 +77,8 @@ xcb_keysym_t keysymFor(Qt::Key key)
         return 0;
     }
 }
+
+} // namespace
 
 X11KeyGrab::X11KeyGrab(xcb_connection_t* connection, bool limited)
     : connection_(connection),

@@ -9,10 +9,6 @@
 
 namespace platform {
 
-// The X keysym of a Qt key as a keyboard mapping lists it (letters in lower case), or 0 for a
-// key that has none here.
-xcb_keysym_t keysymFor(Qt::Key key);
-
 // Passive grabs of the keys on the root window, on Qt's own connection, so that the X server
 // sends them to this program whatever window has the focus. Each key is grabbed also with
 // Caps Lock and Num Lock on. `limited`: the X server is XWayland, which sees keys only while

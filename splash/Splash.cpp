@@ -51,8 +51,8 @@ QFont checkFont()
     return font;
 }
 
-} // namespace
-
+// The splash picture: the first ordinary file of the "Splash" folder beside the program, in
+// name order; empty when there is none.
 QString firstSplashFile(const QString& programFolder)
 {
     if (programFolder.isEmpty())
@@ -63,10 +63,14 @@ QString firstSplashFile(const QString& programFolder)
     return names.isEmpty() ? QString() : folder.filePath(names.first());
 }
 
+// The picture in the file, or a null image when the file is no readable picture of a size
+// that can be shown.
 QImage loadSplashPicture(const QString& path)
 {
     return platform::loadPicture(path, kMaxPictureSide, kMaxPicturePixels);
 }
+
+} // namespace
 
 Splash::Splash(const platform::Services& services, settings::Store& store, QString programFolder,
                bool developmentRun)
@@ -99,9 +103,7 @@ void Splash::SplashShow()
     if (store_.showAgain() != 0)
         return;
     const QString candidate = firstSplashFile(programFolder_);
-    if (!app::FileExists(candidate))
-        return;
-    // A file that is no picture, or one too large to hold, means no splash.
+    // No file, a file that is no picture, or one too large to hold, means no splash.
     QImage picture = loadSplashPicture(candidate);
     if (picture.isNull())
         return;

@@ -21,14 +21,6 @@ namespace splash {
 inline constexpr int kMaxPictureSide = 16384;
 inline constexpr qint64 kMaxPicturePixels = 32LL * 1024 * 1024;
 
-// The splash picture: the first ordinary file of the "Splash" folder beside the program, in
-// name order; empty when there is none.
-QString firstSplashFile(const QString& programFolder);
-
-// The picture in the file, or a null image when the file is no readable picture of a size
-// that can be shown.
-QImage loadSplashPicture(const QString& path);
-
 // An optional picture shown at start for a few seconds, above a strip with a check box that
 // switches it off for later starts.
 class Splash final : public QWidget
