@@ -2,6 +2,7 @@
 
 #include "app/SingleInstance.h"
 #include "platform/Console.h"
+#include "platform/Identity.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -55,7 +56,7 @@ QStringList programArguments(int argc, char* argv[])
 
 CommandLine parseCommandLine(const QStringList& arguments)
 {
-    const QString program = QStringLiteral("glintrow");
+    const QString program = QString::fromLatin1(platform::kExecutableName);
 
     QCommandLineParser parser;
     // Qt's own options are single-dash words (-platform xcb); so are ours then (-toggle).

@@ -37,6 +37,14 @@ bool IsDevelopmentRun()
 #endif
 }
 
+QFont controlFont(qreal points)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
 QString ProgramFolder()
 {
     return QCoreApplication::applicationDirPath();

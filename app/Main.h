@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 class QWidget;
@@ -22,6 +23,9 @@ bool FileExists(const QString& path);
 
 // True in a development build; false in a Release build of the program.
 bool IsDevelopmentRun();
+
+// The font of the program's controls: bold Arial of the given size in points.
+QFont controlFont(qreal points);
 
 // The folder that holds the executable, without a trailing separator.
 QString ProgramFolder();

@@ -1,5 +1,6 @@
 #include "app/PointerHelperCheck.h"
 
+#include "platform/Identity.h"
 #include "platform/MessageBox.h"
 #include "settings/Store.h"
 
@@ -11,7 +12,7 @@ using Desktop = platform::DesktopHelper::Desktop;
 using State = platform::DesktopHelper::State;
 
 namespace {
-const QString kTitle = QStringLiteral("Glintrow Software");
+const QString kTitle = QString::fromLatin1(platform::kCaption);
 }
 
 PointerHelperCheck::PointerHelperCheck(platform::DesktopHelper& helper,

@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/SingleInstance.h"
 #include "app/Skin.h"
+#include "platform/Identity.h"
 #include "platform/MessageBox.h"
 #include "platform/TwipsGeometry.h"
 #include "platform/WindowSystem.h"
@@ -128,7 +129,7 @@ bool Shell::Form_Load()
     if (unloading_)
         return false;
 
-    form.setWindowTitle(QString::fromLatin1(kCaption));
+    form.setWindowTitle(QString::fromLatin1(platform::kCaption));
     // The sizes a title bar and a taskbar show. All of them make a window property of 340 kB
     // that the window system and its manager take several milliseconds over before the window
     // comes up; the larger ones follow once the window is drawn.

@@ -31,7 +31,6 @@ class SingleInstance;
 inline constexpr const char* kAlreadyRunningText =
     "Glintrow is already runing!\r\nPress [F12] to show Glintrow Window.";
 inline constexpr const char* kAlreadyRunningTitle = "Error!";
-inline constexpr const char* kCaption = "Glintrow Software";
 // The custom pointer, relative to the program folder.
 inline constexpr const char* kPointerPath = "/HAND-M.CUR";
 

@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -41,13 +40,8 @@ void setBackground(QWidget& widget, const QColor& colour)
 
 QString readSheet(const QString& path)
 {
-    QFile file;
-    if (!platform::openRegularFile(path, file) || file.size() > kMaxSkinBytes)
-        return {};
-    const QByteArray text = file.read(kMaxSkinBytes + 1);
-    if (text.size() > kMaxSkinBytes)
-        return {};
-    return QString::fromUtf8(text);
+    const std::optional<QByteArray> text = platform::readSmallFile(path, kMaxSkinBytes);
+    return text ? QString::fromUtf8(*text) : QString();
 }
 
 // Index just past the quoted string that opens at `at`, or -1 when it isn't closed.

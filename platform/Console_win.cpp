@@ -1,4 +1,5 @@
 #include "platform/Console.h"
+#include "platform/Identity.h"
 
 #include <cstdio>
 #include <string>
@@ -18,7 +19,8 @@ void sayOnCommandLine(const QString& text, bool mistake)
             std::freopen("CONOUT$", "w", stream);
         } else {
             const std::wstring shown = text.trimmed().toStdWString();
-            MessageBoxW(nullptr, shown.c_str(), L"Glintrow",
+            MessageBoxW(nullptr, shown.c_str(),
+                        QString::fromLatin1(kProgramName).toStdWString().c_str(),
                         mistake ? MB_ICONWARNING | MB_OK : MB_ICONINFORMATION | MB_OK);
             return;
         }

@@ -3,7 +3,6 @@
 #include "platform/Files.h"
 #include "platform/PictureFile.h"
 
-#include <QFile>
 #include <QPixmap>
 #include <QtEndian>
 #include <algorithm>
@@ -131,8 +130,7 @@ bool pngFits(QByteArrayView png)
 
 QImage decodeImage(QByteArrayView image)
 {
-    static constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
-    if (image.startsWith(QByteArrayView(kPngSignature, 8)))
+    if (isPng(image))
         return pngFits(image) ? QImage::fromData(image, "PNG") : QImage();
     const auto bitmap = checkBitmap(image);
     if (!bitmap)
@@ -173,11 +171,10 @@ std::optional<CursorImage> readCursorFile(QByteArrayView data)
 
 std::optional<QCursor> loadCursorFile(const QString& path)
 {
-    QFile file;
-    if (!openRegularFile(path, file) || file.size() > kMaxFileSize)
+    const std::optional<QByteArray> bytes = readSmallFile(path, kMaxFileSize);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.read(kMaxFileSize);
-    const auto cursor = readCursorFile(bytes);
+    const auto cursor = readCursorFile(*bytes);
     if (!cursor)
         return std::nullopt;
     return QCursor(QPixmap::fromImage(cursor->image), cursor->hotspot.x(), cursor->hotspot.y());

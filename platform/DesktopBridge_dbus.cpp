@@ -1,5 +1,6 @@
 #include "platform/BridgedPointer.h"
 #include "platform/DesktopBridge.h"
+#include "platform/Identity.h"
 #include "platform/OutputMapping.h"
 #include "platform/WindowSystem.h"
 
@@ -186,12 +187,12 @@ public:
     {
         told_ = true;
         qWarning().noquote() << text;
-        QDBusMessage message = methodCall(
-            QStringLiteral("org.freedesktop.Notifications"),
-            QStringLiteral("/org/freedesktop/Notifications"),
-            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"),
-            {QStringLiteral("Glintrow"), 0u, QStringLiteral("glintrow"),
-             QStringLiteral("Glintrow Software"), text, QStringList(), QVariantMap(), -1});
+        QDBusMessage message =
+            methodCall(QStringLiteral("org.freedesktop.Notifications"),
+                       QStringLiteral("/org/freedesktop/Notifications"),
+                       QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"),
+                       {QString::fromLatin1(kProgramName), 0u, QString::fromLatin1(kExecutableName),
+                        QString::fromLatin1(kCaption), text, QStringList(), QVariantMap(), -1});
         // Only a notification service already running shows it; none is started for it.
         message.setAutoStartService(false);
         call(message, [](const QDBusMessage&) {});

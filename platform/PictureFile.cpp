@@ -3,7 +3,6 @@
 #include "platform/Files.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QtEndian>
 
@@ -11,8 +10,7 @@ namespace platform {
 
 namespace {
 
-constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
-constexpr qsizetype kPngSignatureSize = 8;
+constexpr QByteArrayView kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
 // Bigger files are no picture this program shows; reading them whole would cost their size.
 constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
@@ -25,12 +23,17 @@ bool sizeAllowed(QSize size, int maxSide, qint64 maxPixels)
 
 } // namespace
 
+bool isPng(QByteArrayView bytes)
+{
+    return bytes.startsWith(kPngSignature);
+}
+
 bool pngChunksFit(QByteArrayView png)
 {
     constexpr qsizetype kChunkFrame = 12; // length, type, CRC
-    if (!png.startsWith(QByteArrayView(kPngSignature, kPngSignatureSize)))
+    if (!isPng(png))
         return false;
-    qsizetype at = kPngSignatureSize;
+    qsizetype at = kPngSignature.size();
     while (png.size() - at >= kChunkFrame) {
         const quint32 length = qFromBigEndian<quint32>(png.data() + at);
         if (length > quint64(png.size() - at - kChunkFrame))
@@ -44,14 +47,11 @@ bool pngChunksFit(QByteArrayView png)
 
 QImage loadPicture(const QString& path, int maxSide, qint64 maxPixels)
 {
-    QFile file;
-    if (!openRegularFile(path, file) || file.size() > kMaxFileBytes)
-        return {};
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith(QByteArrayView(kPngSignature, kPngSignatureSize)) && !pngChunksFit(bytes))
+    std::optional<QByteArray> bytes = readSmallFile(path, kMaxFileBytes);
+    if (!bytes || (isPng(*bytes) && !pngChunksFit(*bytes)))
         return {};
 
-    QBuffer buffer(&bytes);
+    QBuffer buffer(&*bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     // The size comes from the header; refuse before anything of that size is allocated.

@@ -1,5 +1,6 @@
 #include "settings/Form1.h"
 
+#include "app/Main.h"
 #include "overlay/ReadingLine.h"
 #include "platform/ColourDialog.h"
 #include "platform/Twips.h"
@@ -18,14 +19,6 @@ namespace {
 
 constexpr float kClientWidthTwips = 8040;
 constexpr float kClientHeightTwips = 4995;
-
-QFont controlFont(qreal points)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
 
 QSlider* makeSlider(QWidget* parent, Bounds bounds)
 {
@@ -99,7 +92,7 @@ void Form1::buildLayout()
     white.setColor(QPalette::Button, Qt::white);
     setPalette(white);
     setAutoFillBackground(true);
-    setFont(controlFont(9));
+    setFont(app::controlFont(9));
 
     // Created bottom to top, a frame's contents right after the frame.
     Frame1 = new QGroupBox(QStringLiteral("Line Width"), this);
@@ -138,10 +131,10 @@ void Form1::buildLayout()
 
     PushButton1 = new QPushButton(QStringLiteral("Select Color"), this);
     place(PushButton1, 120, 3930, 7800, 405);
-    PushButton1->setFont(controlFont(11.25));
+    PushButton1->setFont(app::controlFont(11.25));
     PushButton3 = new QPushButton(QStringLiteral("Start Using Glintrow"), this);
     place(PushButton3, 120, 4470, 7800, 405);
-    PushButton3->setFont(controlFont(11.25));
+    PushButton3->setFont(app::controlFont(11.25));
 
     // Names a screen reader speaks; each value label is announced with its slider.
     Slider1->setAccessibleName(QStringLiteral("Line Width"));

@@ -1,6 +1,7 @@
 #include "settings/Store.h"
 
 #include "platform/Files.h"
+#include "platform/Identity.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -29,9 +30,6 @@
 namespace settings {
 
 namespace {
-
-constexpr auto kOrganisation = "Quillmark";
-constexpr auto kApplication = "Glintrow Software";
 
 constexpr platform::Colour kDefaultColour = 0xFF0000; // pure blue
 
@@ -676,8 +674,8 @@ std::function<std::unique_ptr<QSettings>()> settingsFor(const QString& file)
     return [file]() -> std::unique_ptr<QSettings> {
         if (file.isEmpty())
             return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                               QLatin1String(kOrganisation),
-                                               QLatin1String(kApplication));
+                                               QLatin1String(platform::kOrganisation),
+                                               QLatin1String(platform::kCaption));
         return std::make_unique<QSettings>(file, QSettings::IniFormat);
     };
 }
@@ -685,7 +683,8 @@ std::function<std::unique_ptr<QSettings>()> settingsFor(const QString& file)
 } // namespace
 
 Store::Store(Writes writes)
-    : Store(platform::userSettingsFile(QLatin1String(kOrganisation), QLatin1String(kApplication)),
+    : Store(platform::userSettingsFile(QLatin1String(platform::kOrganisation),
+                                       QLatin1String(platform::kCaption)),
             writes)
 {
 }

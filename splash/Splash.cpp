@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "platform/Clock.h"
+#include "platform/Identity.h"
 #include "platform/Native.h"
 #include "platform/PictureFile.h"
 #include "platform/Screen.h"
@@ -20,8 +21,6 @@
 namespace splash {
 
 namespace {
-
-const QString kCaption = QStringLiteral("Glintrow Software");
 
 // Design values in twips.
 constexpr float kDesignWidth = 4560;
@@ -42,14 +41,6 @@ constexpr double kDevelopmentHoldSeconds = 0.4;
 constexpr double kLongestWaitSeconds = 24 * 60 * 60;
 // The clock is read again at least this often, so that the deadline is the clock's.
 constexpr qint64 kWaitSliceMs = 100;
-
-QFont checkFont()
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(9);
-    font.setBold(true);
-    return font;
-}
 
 // The splash picture: the first ordinary file of the "Splash" folder beside the program, in
 // name order; empty when there is none.
@@ -87,7 +78,7 @@ Splash::Splash(const platform::Services& services, settings::Store& store, QStri
     twips_.setHeight(kDesignHeight);
 
     Check1 = new QCheckBox(QStringLiteral("Hide this at next startup"), this);
-    Check1->setFont(checkFont());
+    Check1->setFont(app::controlFont(9));
     // Its own palette: a desktop theme may give check boxes a background of their own.
     Check1->setPalette(white);
     // A button fills with its button colour, which is grey; the box lies on the white strip.
@@ -108,7 +99,7 @@ void Splash::SplashShow()
     if (picture.isNull())
         return;
 
-    setWindowTitle(kCaption);
+    setWindowTitle(QString::fromLatin1(platform::kCaption));
     picture_ = std::move(picture);
     const platform::Screen& screen = services_.screen;
     const float width = static_cast<float>(picture_.width()) * screen.twipsPerPixelX();

@@ -74,6 +74,20 @@ private Q_SLOTS:
             QCOMPARE(file.size(), qint64(8));
             QCOMPARE(file.readAll(), QByteArray("contents"));
         }
+        QCOMPARE(platform::readSmallFile(target, 100),
+                 opens ? std::optional<QByteArray>("contents") : std::nullopt);
+    }
+
+    // Up to the cap a file reads whole; one byte more and it doesn't read at all. An empty file
+    // is an empty text, not a missing one.
+    void smallFilesReadWhole()
+    {
+        QCOMPARE(platform::readSmallFile(path("file"), 8), std::optional<QByteArray>("contents"));
+        QCOMPARE(platform::readSmallFile(path("file"), 7), std::nullopt);
+        QFile empty(path("empty"));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QCOMPARE(platform::readSmallFile(path("empty"), 8), std::optional<QByteArray>(""));
     }
 
     // The pointer file and the pictures go through the same door.
