@@ -35,6 +35,19 @@ QByteArray withClaimedSize(QByteArray bytes, quint32 width, quint32 height)
     return bytes;
 }
 
+// The size of the picture loadPicture reads from a file holding `bytes`, or an empty size
+// when it refuses it.
+QSize loadedSize(const QByteArray& bytes, int maxSide, qint64 maxPixels)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("picture.png")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QSize(-1, -1);
+    file.close();
+    const QImage picture = platform::loadPicture(file.fileName(), maxSide, maxPixels);
+    return picture.isNull() ? QSize() : picture.size();
+}
+
 } // namespace
 
 class TestPictureFile : public QObject
@@ -70,14 +83,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, expected);
-        QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("picture.png")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
-
-        const QImage picture = platform::loadPicture(file.fileName(), 100, 100 * 100);
-        QCOMPARE(picture.isNull() ? QSize() : picture.size(), expected);
+        QCOMPARE(loadedSize(bytes, 100, 100 * 100), expected);
     }
 
     // Each side within its cap and still too many pixels in all: the count decides, at the
@@ -94,14 +100,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, expected);
-        QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("picture.png")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
-
-        const QImage picture = platform::loadPicture(file.fileName(), 200, 80 * 100);
-        QCOMPARE(picture.isNull() ? QSize() : picture.size(), expected);
+        QCOMPARE(loadedSize(bytes, 200, 80 * 100), expected);
     }
 };
 
