@@ -1,9 +1,9 @@
 #include "app/ShortcutKeeper.h"
 #include "settings/Store.h"
 #include "support/Fakes.h"
+#include "support/FileSystem.h"
 
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,10 +35,7 @@ class TestShortcutKeeper : public QObject
     // The stored shortcut text, read behind the store's back; nothing when there is none.
     std::optional<QString> stored() const
     {
-        const QSettings file(storePath(), QSettings::IniFormat);
-        if (!file.contains(QStringLiteral("Shortcut")))
-            return std::nullopt;
-        return file.value(QStringLiteral("Shortcut")).toString();
+        return support::storedValue(storePath(), QStringLiteral("Shortcut"));
     }
     void reopen()
     {

@@ -5,6 +5,7 @@
 #include "settings/Form1.h"
 #include "settings/Store.h"
 #include "support/Fakes.h"
+#include "support/FileSystem.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -49,10 +49,7 @@ class TestSwitchboard : public QObject
     // The stored shortcut text, read behind the store's back; nothing when there is none.
     std::optional<QString> stored() const
     {
-        const QSettings file(storePath(), QSettings::IniFormat);
-        if (!file.contains(QStringLiteral("Shortcut")))
-            return std::nullopt;
-        return file.value(QStringLiteral("Shortcut")).toString();
+        return support::storedValue(storePath(), QStringLiteral("Shortcut"));
     }
     bool lineShown() const
     {

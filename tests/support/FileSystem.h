@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryFile>
 #include <QtTest>
+#include <optional>
 
 namespace support {
 
@@ -27,6 +29,16 @@ inline void addFile(const QString& folder, const QString& relative, const QByteA
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
+}
+
+// The text stored under `key` in the settings file at `path`, read behind the store's back;
+// nothing when the key isn't there.
+inline std::optional<QString> storedValue(const QString& path, const QString& key)
+{
+    const QSettings file(path, QSettings::IniFormat);
+    if (!file.contains(key))
+        return std::nullopt;
+    return file.value(key).toString();
 }
 
 } // namespace support
