@@ -75,13 +75,7 @@ check "the ZIP holds the program folder and nothing else" same_files "$PROGRAM_F
 check "the installer asks for no administrator rights" \
     grep -aq 'requestedExecutionLevel level="asInvoker"' "$installer"
 
-start_desktop
-export HOME=$work/home
-mkdir "$HOME"
-trap 'wine_prefix_remove; cleanup' EXIT
-require "a fresh Wine prefix" wine_prefix_create "$work/prefix" QT_FORCE_STDERR_LOGGING=1
-export WINEPREFIX=$work/prefix # the check ran it in a subshell
-wineserver -p
+wine_desktop "$work"
 
 linux_path() { winepath -u "$1" 2>/dev/null; }
 windows_folder() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }

@@ -42,15 +42,7 @@ glintrow=$program/glintrow.exe
 require "cmake --install makes the program folder" \
     cmake --install "$build" --prefix "$program" >"$work/install.log"
 
-start_desktop
-export HOME=$work/home
-mkdir "$HOME"
-trap 'wine_prefix_remove; cleanup' EXIT
-# Wine passes no QT_* variable from here: the prefix's environment has only what a Windows
-# user's might, and Qt must find its plugins in the program folder by itself.
-require "a fresh Wine prefix" wine_prefix_create "$work/prefix" QT_FORCE_STDERR_LOGGING=1
-export WINEPREFIX=$work/prefix # the check ran it in a subshell
-wineserver -p
+wine_desktop "$work"
 
 # start_glintrow: glintrow.exe in the background; its process id in `app`, output in the log.
 # As from a Wayland session: Wine passes its variables on, and the Windows build must not
@@ -70,15 +62,17 @@ start_and_wait() {
         wait_for $START_SECONDS settings_shown
     settings=$(settings_window)
 }
-# The settings window, told apart from the splash (same title) by its size.
-settings_window() {
+# The shown window captioned "Glintrow Software" of the given size: the settings window and the
+# splash share the caption and are told apart by their sizes.
+program_window() {
     local id x y w h
     for id in $(xdotool search --onlyvisible --name '^Glintrow Software$' 2>/dev/null); do
         read -r x y w h < <(geometry "$id") || continue
-        [[ $w == "${SETTINGS_SIZE[0]}" && $h == "${SETTINGS_SIZE[1]}" ]] && echo "$id" && return
+        [[ $w == "$1" && $h == "$2" ]] && echo "$id" && return
     done
     return 1
 }
+settings_window() { program_window "${SETTINGS_SIZE[@]}"; }
 settings_shown() { settings_window >/dev/null; }
 
 # close_window WINDOW: closes it the way a user does, with openbox's Alt+F4.
@@ -359,14 +353,7 @@ mkdir "$program/Splash"
 convert -size 300x200 "xc:rgb${SPLASH_COLOUR}" "$program/Splash/picture.png"
 
 start_glintrow
-splash_window() {
-    local id x y w h
-    for id in $(xdotool search --onlyvisible --name '^Glintrow Software$' 2>/dev/null); do
-        read -r x y w h < <(geometry "$id") || continue
-        [[ $w == "${SPLASH_SIZE[0]}" && $h == "${SPLASH_SIZE[1]}" ]] && echo "$id" && return
-    done
-    return 1
-}
+splash_window() { program_window "${SPLASH_SIZE[@]}"; }
 if check "the splash appears before the settings window" wait_for $START_SECONDS splash_window; then
     splash=$(splash_window)
     check "the splash shows the picture" wait_for 3 client_colour_is "$splash" 150 100 "$SPLASH_COLOUR"

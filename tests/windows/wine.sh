@@ -59,3 +59,18 @@ wine_prefix_remove() {
     wineserver -w 2>/dev/null
     rm -rf "$WINEPREFIX" "$WINEPREFIX.log"
 }
+
+# wine_desktop WORK: for the end-to-end scripts (after tests/e2e/lib.sh): the desktop, a
+# private HOME and a fresh prefix in WORK, all gone at exit, and the prefix's server kept up
+# between the script's Wine runs. Wine passes no QT_* variable from here: the prefix's
+# environment has only what a Windows user's might, and Qt must find its plugins in the program
+# folder by itself.
+wine_desktop() {
+    start_desktop
+    export HOME=$1/home
+    mkdir "$HOME"
+    trap 'wine_prefix_remove; cleanup' EXIT
+    require "a fresh Wine prefix" wine_prefix_create "$1/prefix" QT_FORCE_STDERR_LOGGING=1
+    export WINEPREFIX=$1/prefix # the check ran it in a subshell
+    wineserver -p
+}
