@@ -52,11 +52,12 @@ SingleInstance::~SingleInstance()
 QString SingleInstance::defaultFolder()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    // Windows has no runtime folder and Qt names the home folder instead, where the lock would
-    // lie in plain sight; the temporary folder is the user's own there too.
+    // Qt names none when the folder it falls back to without XDG_RUNTIME_DIR belongs to someone
+    // else. Windows has no runtime folder and Qt names the home folder instead, where the lock
+    // would lie in plain sight.
     if (folder.isEmpty() ||
         folder == QStandardPaths::writableLocation(QStandardPaths::HomeLocation))
-        folder = QDir::tempPath();
+        folder = platform::privateTempFolder();
     return folder;
 }
 
@@ -69,7 +70,16 @@ bool SingleInstance::acquire()
 {
     if (running())
         return true;
-    QDir().mkpath(folder_);
+    // Another user could hold a lock or listen on a socket in a folder that isn't this user's
+    // alone: neither is touched then.
+    const QString shared = platform::makePrivateFolder(folder_);
+    if (!shared.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("Glintrow: could not check for another running "
+                                               "copy (the folder \"%1\" %2); starting anyway.")
+                                    .arg(QDir::toNativeSeparators(folder_), shared);
+        running_ = true;
+        return true;
+    }
     switch (lock_.tryLock()) {
     case platform::InstanceLock::Result::HeldElsewhere:
         return false;
@@ -135,6 +145,8 @@ void SingleInstance::serveRequest(QLocalSocket* socket)
 
 bool SingleInstance::askRunningCopyToShow()
 {
+    if (!platform::makePrivateFolder(folder_).isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(kConnectTimeoutMs))
@@ -147,7 +159,8 @@ bool SingleInstance::askRunningCopyToShow()
 
 SingleInstance::Relay SingleInstance::relay(Command command, int waitMs)
 {
-    if (running())
+    // Whatever listens in a folder that isn't this user's alone is no copy of this user's.
+    if (running() || !platform::makePrivateFolder(folder_).isEmpty())
         return Relay::NoCopy;
     const QDeadlineTimer deadline(waitMs);
     for (;;) {

@@ -20,15 +20,17 @@ class SingleInstance final : public QObject
     Q_OBJECT
 
 public:
-    // The lock and the socket live in `folder`; by default the user's runtime folder.
+    // The lock and the socket live in `folder`; by default the user's runtime folder, or a
+    // folder of the user's own in the temporary folder.
     explicit SingleInstance(QString folder = defaultFolder());
     ~SingleInstance() override;
 
     static QString defaultFolder();
 
     // True when this copy goes on as the running one; false only when another live copy holds
-    // the lock. When no lock can be taken at all (a read-only, full or missing runtime folder),
-    // this copy runs anyway and says why on standard error. Ask again to check again.
+    // the lock. When no lock can be taken at all (a read-only, full or missing runtime folder,
+    // or one that isn't the user's alone), this copy runs anyway and says why on standard error.
+    // Ask again to check again.
     bool acquire();
     bool running() const { return running_; }
 

@@ -13,6 +13,10 @@
 #include <memory>
 #include <vector>
 
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
 namespace {
 
 const char* commandName(app::Command command)
@@ -326,6 +330,85 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("starting anyway")));
         app::SingleInstance alone(folder);
         QVERIFY(alone.acquire());
+    }
+
+    // Without a runtime folder of the user's own (Qt's fallback for a missing XDG_RUNTIME_DIR
+    // taken by something else), the lock goes into a folder of the user's own, not into the
+    // temporary folder all users share.
+    void fallbackFolderIsTheUsersOwn()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows: the temporary folder is the user's own");
+#endif
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray temp = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_RUNTIME_DIR", runtime);
+            qputenv("TMPDIR", temp);
+        });
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(folder_->path()));
+        const QString user = QFileInfo(folder_->path()).owner();
+        QFile taken(folder_->filePath(QStringLiteral("runtime-") + user));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^QStandardPaths: ")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^QStandardPaths: ")));
+
+        const QString folder = app::SingleInstance::defaultFolder();
+        QVERIFY2(QDir(folder) != QDir(folder_->path()), qPrintable(folder));
+        app::SingleInstance copy(folder);
+        QVERIFY(copy.acquire());
+        QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("glintrow.lock"))));
+        const QFileInfo made(folder);
+        QCOMPARE(made.ownerId(), QFileInfo(folder_->path()).ownerId());
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(made.permissions() & others, QFileDevice::Permissions());
+    }
+
+    // A folder another user owns, or one open to others, is not used at all: whatever lies in
+    // it could be another user's. The copy starts all the same, and says why.
+    void sharedFolderIsNotUsed_data()
+    {
+        QTest::addColumn<bool>("otherUser");
+        QTest::newRow("open to others") << false;
+        QTest::newRow("another user's") << true;
+    }
+    void sharedFolderIsNotUsed()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows: the temporary folder is the user's own");
+#else
+        QFETCH(bool, otherUser);
+        const QString folder = folder_->filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(folder));
+        if (otherUser) {
+            if (::geteuid() != 0)
+                QSKIP("only root can give a folder to another user");
+            QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+        } else {
+            QVERIFY(
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::WriteOther | QFileDevice::ExeOther));
+        }
+        // Someone else holds a lock there.
+        Copy stranger;
+        stranger.start(folder, QStringLiteral("--lock-only"));
+        QCOMPARE(stranger.answer(), QStringLiteral("running"));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^Glintrow: could not check for another running "
+                                               "copy \\(the folder \".*shared\" (belongs to "
+                                               "another user|is open to other users).*\\); "
+                                               "starting anyway\\.$")));
+        app::SingleInstance copy(folder);
+        QVERIFY(copy.acquire());
+        QVERIFY(!QFileInfo::exists(copy.socketPath()));
+        app::SingleInstance later(folder);
+        QCOMPARE(later.relay(app::Command::Toggle, 500), app::SingleInstance::Relay::NoCopy);
+#endif
     }
 
     void askingWithoutARunningCopyFails()
