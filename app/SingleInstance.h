@@ -7,14 +7,17 @@
 #include <QLocalSocket>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
+#include <vector>
 
 namespace app {
 
 // One copy of the program per user. The copy that holds the lock on a file in the runtime folder
 // runs, and listens on a local socket beside it so that a later copy can pass it a command (show
 // its window, switch the line, end). The system drops the lock with its holder, so only a live
-// copy ever holds it.
+// copy ever holds it. Any program of the user's can connect to the socket: the running copy
+// serves a few connections at a time, each for a short while, and keeps listening.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -60,12 +63,19 @@ signals:
     void showRequested();
 
 private:
+    bool folderIsPrivate();
+    void listen();
+    void keepListening();
     void serveConnection();
     void serveRequest(QLocalSocket* socket);
+    void drop(QLocalSocket* socket);
 
     QString folder_;
     platform::InstanceLock lock_;
     std::unique_ptr<QLocalServer> server_;
+    // Connections whose request hasn't come yet, oldest first.
+    std::vector<QLocalSocket*> waiting_;
+    QTimer listenWatch_;
     bool running_ = false;
 };
 
