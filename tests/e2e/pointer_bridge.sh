@@ -43,6 +43,7 @@ close_settings() {
     return 1
 }
 logged() { grep -q -- "$1" "$work/kwin.log"; }
+not_logged_by_program() { ! grep -- "$1" "$work/glintrow.log"; }
 said_times() { [[ $(grep -c "X11 programs only" "$work/glintrow.log") == "$1" ]]; }
 logged_times() { [[ $(grep -c -- "$1" "$work/kwin.log") == "$2" ]]; }
 
@@ -156,7 +157,7 @@ check "name held elsewhere: click \"Start Using Glintrow\"" \
 check "the program names the holder: its connection and process" wait_for 10 grep -qF \
     "another program (connection $holder, process $KWIN_PID" "$work/glintrow.log"
 check "  in one line" said_times 1
-check "  and doesn't blame the desktop" eval '! grep -q "desktop did not start" "$work/glintrow.log"'
+check "  and doesn't blame the desktop" not_logged_by_program "desktop did not start"
 check "name held elsewhere: closing ends the program" close_settings
 kwin_say stranger release
 kill "$KWIN_PID" 2>/dev/null

@@ -232,10 +232,16 @@ time.sleep(600)' "$shared/glintrow.lock" >"$work/holder.out" 2>&1 &
     require "another user holds glintrow.lock in the shared temporary folder" \
         wait_for 10 grep -qx held "$work/holder.out"
     without_runtime=(env -u XDG_RUNTIME_DIR TMPDIR="$shared")
+    users_own() {
+        [[ $(stat -c "%u %a" "$own") == "0 700" && -f $own/glintrow.lock ]] || {
+            ls -ld "$own"
+            return 1
+        }
+    }
+    left_empty() { [[ -z $(ls -A "$own") ]] || { ls -A "$own"; return 1; }; }
     start_program "${without_runtime[@]}"
     comes_up "no XDG_RUNTIME_DIR, another user's lock in the shared folder"
-    check "  the lock is in a folder of this user's alone" \
-        eval '[[ $(stat -c "%u %a" "$own") == "0 700" && -f $own/glintrow.lock ]]'
+    check "  the lock is in a folder of this user's alone" users_own
     check "  and the socket" test -S "$own/glintrow.socket"
     stop_program
     for kind in "another user's" "an open"; do
@@ -246,7 +252,7 @@ time.sleep(600)' "$shared/glintrow.lock" >"$work/holder.out" 2>&1 &
         comes_up "$kind glintrow-0 folder"
         check "$kind glintrow-0 folder: said why, once" \
             said_once "could not check for another running copy (the folder"
-        check "$kind glintrow-0 folder: nothing put in it" eval '[[ -z $(ls -A "$own") ]]'
+        check "$kind glintrow-0 folder: nothing put in it" left_empty
         stop_program
     done
     kill "$holder" 2>/dev/null
