@@ -75,7 +75,8 @@ private:
     std::unique_ptr<QLocalServer> server_;
     // Connections whose request hasn't come yet, oldest first.
     std::vector<QLocalSocket*> waiting_;
-    QTimer listenWatch_;
+    // A child, so that it goes along when the object moves to another thread.
+    QTimer listenWatch_{this};
     bool running_ = false;
 };
 
