@@ -14,6 +14,15 @@ ShortcutKeeper::ShortcutKeeper(platform::GlobalShortcut& shortcut, settings::Sto
         report();
         emit changed();
     });
+    retry_.setInterval(kRetryMs);
+    connect(&retry_, &QTimer::timeout, this, &ShortcutKeeper::retry);
+}
+
+void ShortcutKeeper::retry()
+{
+    // Not while the user's choice is being tried: that one is asked for by itself.
+    if (shortcut_.state() == State::Taken && asked_ == keys_)
+        shortcut_.setKeys(keys_);
 }
 
 void ShortcutKeeper::start()
@@ -106,7 +115,20 @@ QString ShortcutKeeper::summary(bool lineOn) const
 void ShortcutKeeper::report()
 {
     const State state = shortcut_.state();
+    if (state == State::Taken) {
+        if (!retry_.isActive())
+            retry_.start();
+        waitingForKeys_ = asked_ == keys_;
+    } else {
+        retry_.stop();
+    }
     if (state != State::Taken && state != State::Failed) {
+        // The keys were let go and are had at last: said where their loss was said.
+        if (waitingForKeys_ && asked_ == keys_ &&
+            (state == State::Active || state == State::Limited))
+            qInfo().noquote() << QStringLiteral("Glintrow: the shortcut %1 is registered now.")
+                                     .arg(keyName(keys_));
+        waitingForKeys_ = false;
         reported_.clear();
         return;
     }

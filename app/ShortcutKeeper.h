@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 namespace settings {
 class Store;
@@ -13,7 +14,8 @@ class Store;
 namespace app {
 
 // The keys that switch the line from any program: the stored choice, taken from the desktop
-// through the platform, and what to tell the user about them.
+// through the platform, and what to tell the user about them. Keys another program holds are
+// asked for again every few seconds until that program lets them go.
 class ShortcutKeeper final : public QObject
 {
     Q_OBJECT
@@ -47,6 +49,9 @@ public:
     // The keys as the user knows them: "Super+Alt+R".
     static QString keyName(const QKeySequence& keys);
 
+    // How often keys another program holds are asked for again.
+    static constexpr int kRetryMs = 3000;
+
 signals:
     void activated();
     // The keys or their state changed.
@@ -54,6 +59,7 @@ signals:
 
 private:
     void report();
+    void retry();
 
     platform::GlobalShortcut& shortcut_;
     settings::Store& store_;
@@ -62,6 +68,9 @@ private:
     QKeySequence asked_;
     // The last failure said on standard error, so that each is said once.
     QString reported_;
+    // The keys in force are held by another program and asked for again now and then.
+    QTimer retry_;
+    bool waitingForKeys_ = false;
 };
 
 } // namespace app

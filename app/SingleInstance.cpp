@@ -27,6 +27,14 @@ constexpr int kConnectTimeoutMs = 1000;
 constexpr int kAnswerTimeoutMs = 5000;
 constexpr int kEndTimeoutMs = 5000;
 constexpr int kRetryMs = 50;
+// Any program of the user's can connect. A later copy sends its request right after connecting,
+// so the running copy serves a few connections at a time, drops the oldest silent one for a new
+// one, and ends one that has sent nothing within this time.
+constexpr std::size_t kMostWaiting = 4;
+constexpr int kRequestTimeoutMs = 2000;
+// Qt stops listening for good when it can't take a connection (with no descriptor left, say);
+// the running copy looks this often and listens again.
+constexpr int kListenWatchMs = 1000;
 
 QByteArray requestFor(Command command)
 {
@@ -42,6 +50,8 @@ QByteArray requestFor(Command command)
 SingleInstance::SingleInstance(QString folder)
     : folder_(std::move(folder)), lock_(QDir(folder_).filePath(QStringLiteral("glintrow.lock")))
 {
+    listenWatch_.setInterval(kListenWatchMs);
+    connect(&listenWatch_, &QTimer::timeout, this, &SingleInstance::keepListening);
 }
 
 SingleInstance::~SingleInstance()
@@ -52,11 +62,12 @@ SingleInstance::~SingleInstance()
 QString SingleInstance::defaultFolder()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    // Windows has no runtime folder and Qt names the home folder instead, where the lock would
-    // lie in plain sight; the temporary folder is the user's own there too.
+    // Qt names none when the folder it falls back to without XDG_RUNTIME_DIR belongs to someone
+    // else. Windows has no runtime folder and Qt names the home folder instead, where the lock
+    // would lie in plain sight.
     if (folder.isEmpty() ||
         folder == QStandardPaths::writableLocation(QStandardPaths::HomeLocation))
-        folder = QDir::tempPath();
+        folder = platform::privateTempFolder();
     return folder;
 }
 
@@ -69,13 +80,20 @@ bool SingleInstance::acquire()
 {
     if (running())
         return true;
-    QDir().mkpath(folder_);
+    // Another user could hold a lock or listen on a socket in a folder that isn't this user's
+    // alone: neither is touched then.
+    const QString shared = platform::makePrivateFolder(folder_);
+    if (!shared.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("Glintrow: could not check for another running "
+                                               "copy (the folder \"%1\" %2); starting anyway.")
+                                    .arg(QDir::toNativeSeparators(folder_), shared);
+        running_ = true;
+        return true;
+    }
     switch (lock_.tryLock()) {
     case platform::InstanceLock::Result::HeldElsewhere:
         return false;
     case platform::InstanceLock::Result::Acquired:
-        // Holding the lock, any socket file left here belongs to a copy that is gone.
-        QLocalServer::removeServer(socketPath());
         break;
     case platform::InstanceLock::Result::Unavailable:
         // Refusing to start would leave the user without the program, and no copy may be
@@ -87,21 +105,53 @@ bool SingleInstance::acquire()
         break;
     }
     running_ = true;
-    auto server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server.get(), &QLocalServer::newConnection, this, &SingleInstance::serveConnection);
+    server_ = std::make_unique<QLocalServer>();
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::serveConnection);
     // Without the socket the copy still runs alone; it just can't be called forward.
-    server->listen(socketPath());
-    server_ = std::move(server);
+    listen();
+    if (server_->isListening())
+        listenWatch_.start();
     return true;
+}
+
+void SingleInstance::listen()
+{
+    // Holding the lock, any socket file left here belongs to a copy that is gone.
+    if (lock_.isLocked())
+        QLocalServer::removeServer(socketPath());
+    server_->listen(socketPath());
+}
+
+void SingleInstance::keepListening()
+{
+    if (server_ && !server_->isListening())
+        listen();
 }
 
 void SingleInstance::serveConnection()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this,
+                [this, socket] { std::erase(waiting_, socket); });
+        if (waiting_.size() >= kMostWaiting)
+            drop(waiting_.front());
+        waiting_.push_back(socket);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { serveRequest(socket); });
+        QTimer::singleShot(kRequestTimeoutMs, socket, [this, socket] {
+            // The connection of a copy that asked this one to quit stays open until the end.
+            if (socket->parent() != this)
+                drop(socket);
+        });
     }
+}
+
+void SingleInstance::drop(QLocalSocket* socket)
+{
+    std::erase(waiting_, socket);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void SingleInstance::serveRequest(QLocalSocket* socket)
@@ -111,6 +161,7 @@ void SingleInstance::serveRequest(QLocalSocket* socket)
             socket->disconnectFromServer();
         return;
     }
+    std::erase(waiting_, socket);
     const QByteArray request = socket->readLine(kLongestRequest + 1);
     for (const auto& [command, text] : kRequests) {
         if (request != text)
@@ -135,6 +186,8 @@ void SingleInstance::serveRequest(QLocalSocket* socket)
 
 bool SingleInstance::askRunningCopyToShow()
 {
+    if (!platform::makePrivateFolder(folder_).isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(kConnectTimeoutMs))
@@ -147,7 +200,8 @@ bool SingleInstance::askRunningCopyToShow()
 
 SingleInstance::Relay SingleInstance::relay(Command command, int waitMs)
 {
-    if (running())
+    // Whatever listens in a folder that isn't this user's alone is no copy of this user's.
+    if (running() || !platform::makePrivateFolder(folder_).isEmpty())
         return Relay::NoCopy;
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
@@ -158,15 +212,24 @@ SingleInstance::Relay SingleInstance::relay(Command command, int waitMs)
             socket.waitForBytesWritten(kConnectTimeoutMs);
             const QDeadlineTimer answer(kAnswerTimeoutMs);
             while (!socket.canReadLine()) {
-                if (socket.bytesAvailable() > kLongestRequest ||
-                    !socket.waitForReadyRead(int(answer.remainingTime())))
+                if (socket.bytesAvailable() > kLongestRequest)
                     return Relay::Unanswered;
+                if (!socket.waitForReadyRead(int(answer.remainingTime())))
+                    break;
             }
-            if (socket.readLine(kLongestRequest + 1) != kTaken)
+            if (socket.canReadLine()) {
+                if (socket.readLine(kLongestRequest + 1) != kTaken)
+                    return Relay::Unanswered;
+                if (command == Command::Quit && socket.state() != QLocalSocket::UnconnectedState)
+                    socket.waitForDisconnected(kEndTimeoutMs);
+                return Relay::Taken;
+            }
+            // Closed unanswered: the running copy had other connections to serve, and took
+            // nothing from this one. A copy that keeps it open has hung.
+            if (socket.state() != QLocalSocket::UnconnectedState || deadline.hasExpired())
                 return Relay::Unanswered;
-            if (command == Command::Quit && socket.state() != QLocalSocket::UnconnectedState)
-                socket.waitForDisconnected(kEndTimeoutMs);
-            return Relay::Taken;
+            QThread::msleep(kRetryMs);
+            continue;
         }
         // Nobody listens. Only a copy that holds the lock can be running.
         switch (lock_.tryLock()) {
@@ -188,6 +251,7 @@ SingleInstance::Relay SingleInstance::relay(Command command, int waitMs)
 
 void SingleInstance::release()
 {
+    listenWatch_.stop();
     if (server_) {
         server_->close();
         server_.reset();

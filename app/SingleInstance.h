@@ -7,28 +7,33 @@
 #include <QLocalSocket>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
+#include <vector>
 
 namespace app {
 
 // One copy of the program per user. The copy that holds the lock on a file in the runtime folder
 // runs, and listens on a local socket beside it so that a later copy can pass it a command (show
 // its window, switch the line, end). The system drops the lock with its holder, so only a live
-// copy ever holds it.
+// copy ever holds it. Any program of the user's can connect to the socket: the running copy
+// serves a few connections at a time, each for a short while, and keeps listening.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
 
 public:
-    // The lock and the socket live in `folder`; by default the user's runtime folder.
+    // The lock and the socket live in `folder`; by default the user's runtime folder, or a
+    // folder of the user's own in the temporary folder.
     explicit SingleInstance(QString folder = defaultFolder());
     ~SingleInstance() override;
 
     static QString defaultFolder();
 
     // True when this copy goes on as the running one; false only when another live copy holds
-    // the lock. When no lock can be taken at all (a read-only, full or missing runtime folder),
-    // this copy runs anyway and says why on standard error. Ask again to check again.
+    // the lock. When no lock can be taken at all (a read-only, full or missing runtime folder,
+    // or one that isn't the user's alone), this copy runs anyway and says why on standard error.
+    // Ask again to check again.
     bool acquire();
     bool running() const { return running_; }
 
@@ -58,12 +63,20 @@ signals:
     void showRequested();
 
 private:
+    bool folderIsPrivate();
+    void listen();
+    void keepListening();
     void serveConnection();
     void serveRequest(QLocalSocket* socket);
+    void drop(QLocalSocket* socket);
 
     QString folder_;
     platform::InstanceLock lock_;
     std::unique_ptr<QLocalServer> server_;
+    // Connections whose request hasn't come yet, oldest first.
+    std::vector<QLocalSocket*> waiting_;
+    // A child, so that it goes along when the object moves to another thread.
+    QTimer listenWatch_{this};
     bool running_ = false;
 };
 

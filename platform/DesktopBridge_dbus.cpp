@@ -13,6 +13,7 @@
 #include <QDBusVirtualObject>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -62,6 +64,13 @@ QDBusMessage methodCall(const QString& service, const QString& path, const QStri
     return message;
 }
 
+QDBusMessage busCall(const QString& method, const QVariantList& arguments)
+{
+    return methodCall(QStringLiteral("org.freedesktop.DBus"),
+                      QStringLiteral("/org/freedesktop/DBus"),
+                      QStringLiteral("org.freedesktop.DBus"), method, arguments);
+}
+
 // A whole number from a helper's argument, whatever numeric type its scripting language sent.
 std::optional<int> coordinate(const QVariant& value)
 {
@@ -74,7 +83,8 @@ std::optional<int> coordinate(const QVariant& value)
 }
 
 // Receives the helpers' calls. Qt may hand these over on its D-Bus thread; each is passed to
-// the user-interface thread as it is.
+// the user-interface thread as it is. Only the desktop's own connection reports: anyone else on
+// the bus could move the line or stop it.
 class Receiver final : public QDBusVirtualObject
 {
 public:
@@ -83,11 +93,23 @@ public:
     std::function<void()> stopped;
     QPointer<QObject> context;
 
+    // The unique bus name of the desktop's connection; until it is known, nobody is heard.
+    void trust(const QString& sender)
+    {
+        const std::lock_guard<std::mutex> guard(trustedLock_);
+        trusted_ = sender;
+    }
+
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
         if (message.type() != QDBusMessage::MethodCallMessage ||
             message.interface() != QLatin1String(kBridgeInterface))
             return false;
+        if (!trusted(message.service())) {
+            connection.send(message.createErrorReply(
+                QDBusError::AccessDenied, QStringLiteral("Only the desktop reports the pointer")));
+            return true;
+        }
         const QVariantList arguments = message.arguments();
         const QString member = message.member();
         std::function<void()> deliver;
@@ -123,6 +145,16 @@ public:
                               "</interface>")
             .arg(QLatin1String(kBridgeInterface));
     }
+
+private:
+    bool trusted(const QString& sender)
+    {
+        const std::lock_guard<std::mutex> guard(trustedLock_);
+        return !trusted_.isEmpty() && sender == trusted_;
+    }
+
+    std::mutex trustedLock_;
+    QString trusted_;
 };
 
 class DBusHelper final : public QObject, public DesktopHelper, public PointerHelper
@@ -221,10 +253,7 @@ public:
         }
         bus().unregisterObject(QLatin1String(kBridgePath));
         // The GNOME extension stops sending once the name is gone.
-        call(methodCall(QStringLiteral("org.freedesktop.DBus"),
-                        QStringLiteral("/org/freedesktop/DBus"),
-                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"),
-                        {QLatin1String(kBridgeService)}),
+        call(busCall(QStringLiteral("ReleaseName"), {QLatin1String(kBridgeService)}),
              [](const QDBusMessage&) {});
     }
 
@@ -411,17 +440,33 @@ private:
         receiving_ = true;
         const int round = ++round_;
         bus().registerVirtualObject(QLatin1String(kBridgePath), &receiver_);
-        // The name first: the helpers call it, and the GNOME extension starts sending when it
-        // appears.
-        call(methodCall(QStringLiteral("org.freedesktop.DBus"),
-                        QStringLiteral("/org/freedesktop/DBus"),
-                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"),
-                        {QLatin1String(kBridgeService), 4u /* do not queue */}),
+        // Whose reports count, before anyone can send one: the connection that owns the
+        // desktop's name now (it may have restarted since the last round).
+        const QString desktop = desktop_ == Desktop::KWin ? kKWinService : kShellService;
+        call(busCall(QStringLiteral("GetNameOwner"), {desktop}),
+             [this, round](const QDBusMessage& owner) {
+                 if (!current(round))
+                     return;
+                 receiver_.trust(firstArgument(owner).toString());
+                 requestName(round);
+             });
+    }
+
+    void requestName(int round)
+    {
+        // The name before the script: the helpers call it, and the GNOME extension starts
+        // sending when it appears.
+        call(busCall(QStringLiteral("RequestName"),
+                     {QLatin1String(kBridgeService), 4u /* do not queue */}),
              [this, round](const QDBusMessage& reply) {
                  if (!current(round))
                      return;
                  const uint result = firstArgument(reply).toUInt();
-                 // 1: now the owner; 4: already the owner.
+                 // 1: now the owner; 4: already the owner; 3: another connection owns it.
+                 if (result == 3) {
+                     nameTaken(round);
+                     return;
+                 }
                  if (result != 1 && result != 4) {
                      helperFailed();
                      return;
@@ -429,6 +474,53 @@ private:
                  if (desktop_ == Desktop::KWin)
                      loadKWinScript(round, 2);
              });
+    }
+
+    // Another program holds the name, so the helper's reports go to it. It is named, with its
+    // process where the bus tells it, so that the user can find it.
+    void nameTaken(int round)
+    {
+        call(busCall(QStringLiteral("GetNameOwner"), {QLatin1String(kBridgeService)}),
+             [this, round](const QDBusMessage& owner) {
+                 if (!current(round))
+                     return;
+                 const QString holder = firstArgument(owner).toString();
+                 if (holder.isEmpty()) {
+                     helperFailed();
+                     return;
+                 }
+                 call(busCall(QStringLiteral("GetConnectionUnixProcessID"), {holder}),
+                      [this, round, holder](const QDBusMessage& process) {
+                          if (!current(round) || told_)
+                              return;
+                          QString who = QStringLiteral("connection %1").arg(holder);
+                          bool known = false;
+                          const uint pid = firstArgument(process).toUInt(&known);
+                          if (known && pid > 0)
+                              who +=
+                                  QStringLiteral(", process %1%2").arg(pid).arg(processName(pid));
+                          notify(QStringLiteral("Glintrow: another program (%1) holds the name "
+                                                "%2 on the session bus, so the desktop's pointer "
+                                                "reports go to it; the line follows the pointer "
+                                                "over X11 programs only.")
+                                     .arg(who, QLatin1String(kBridgeService)));
+                      });
+             });
+    }
+
+    // " \"name\"" of a process, where the system tells it cheaply; empty otherwise. The name
+    // is the program's own choice, so only its printable characters are shown.
+    static QString processName(uint pid)
+    {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        if (!comm.open(QIODevice::ReadOnly))
+            return {};
+        QString name;
+        for (const QChar c : QString::fromLocal8Bit(comm.read(64)).trimmed()) {
+            if (c.isPrint())
+                name += c;
+        }
+        return name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name);
     }
 
     // Loads the script afresh: one that is loaded already (left behind by a run that ended

@@ -36,4 +36,15 @@ private:
     qintptr handle_ = -1;
 };
 
+// Where the lock and its socket go when the system names no runtime folder of the user's own:
+// a folder of the user's in the temporary folder (named with the user id where the temporary
+// folder is shared by all users), or the temporary folder itself where it is the user's alone.
+QString privateTempFolder();
+
+// Makes `folder` for this user alone if it is missing. Whatever another user can put there
+// might be taken for the running copy, so a folder that exists but belongs to another user, or
+// that others may write into, is not used: the result says why. Empty otherwise, also when the
+// folder can't be made at all (the lock then says why).
+QString makePrivateFolder(const QString& folder);
+
 } // namespace platform

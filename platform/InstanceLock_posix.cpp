@@ -1,5 +1,6 @@
 #include "platform/InstanceLock.h"
 
+#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -82,6 +83,35 @@ void InstanceLock::unlock()
     // a file nobody else can see any more.
     ::close(static_cast<int>(handle_));
     handle_ = -1;
+}
+
+QString privateTempFolder()
+{
+    // The temporary folder is shared by all users here.
+    return QDir::tempPath() + QStringLiteral("/glintrow-%1").arg(::geteuid());
+}
+
+QString makePrivateFolder(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) == 0 || errno != EEXIST)
+        return {};
+    const uid_t user = ::geteuid();
+    struct stat status;
+    // In a shared folder such as /tmp, a link another user made may lead anywhere.
+    if (::lstat(name.constData(), &status) != 0)
+        return {};
+    if (S_ISLNK(status.st_mode) && status.st_uid != user)
+        return QStringLiteral("is a link made by another user (user id %1)").arg(status.st_uid);
+    if (::stat(name.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return {};
+    if (status.st_uid != user)
+        return QStringLiteral("belongs to another user (user id %1)").arg(status.st_uid);
+    // Others may look in, but not put anything there.
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("is open to other users (mode %1)")
+            .arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return {};
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/InstanceLock.h"
 
+#include <QDir>
 #include <windows.h>
 
 namespace platform {
@@ -71,6 +72,18 @@ void InstanceLock::unlock()
         return;
     CloseHandle(reinterpret_cast<HANDLE>(handle_));
     handle_ = -1;
+}
+
+QString privateTempFolder()
+{
+    // Each user has a temporary folder of their own here, which others can't open.
+    return QDir::tempPath();
+}
+
+QString makePrivateFolder(const QString& folder)
+{
+    QDir().mkpath(folder);
+    return {};
 }
 
 } // namespace platform

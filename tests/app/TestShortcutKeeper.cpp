@@ -201,6 +201,29 @@ private slots:
         QCOMPARE(keeper_->keys(), kDefault);
     }
 
+    // Keys another program held at start are asked for again until it lets them go; then they
+    // switch the line, the tooltip says so, and nothing more is asked for.
+    void takenKeysAreTriedAgain()
+    {
+        desktop_->taken << kDefault;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("another program")));
+        keeper_->start();
+        QCOMPARE(keeper_->state(), State::Taken);
+        QTest::qWait(app::ShortcutKeeper::kRetryMs / 2);
+        desktop_->taken.clear();
+        QTest::ignoreMessage(QtInfoMsg,
+                             qPrintable(QStringLiteral("Glintrow: the shortcut %1+Alt+R is "
+                                                       "registered now.")
+                                            .arg(platform::superKeyName())));
+        QTRY_COMPARE_WITH_TIMEOUT(keeper_->state(), State::Active,
+                                  app::ShortcutKeeper::kRetryMs * 2);
+        QCOMPARE(keeper_->summary(false),
+                 QStringLiteral("%1+Alt+R switches it on").arg(platform::superKeyName()));
+        const qsizetype asked = desktop_->asked.size();
+        QTest::qWait(app::ShortcutKeeper::kRetryMs + 500);
+        QCOMPARE(desktop_->asked.size(), asked);
+    }
+
     void pressesComeThrough()
     {
         keeper_->start();

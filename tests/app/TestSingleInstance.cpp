@@ -13,6 +13,12 @@
 #include <memory>
 #include <vector>
 
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const char* commandName(app::Command command)
@@ -32,7 +38,8 @@ const char* commandName(app::Command command)
 // tries to become the running copy, prints "running" or "refused", and then waits to be
 // killed, holding whatever it got. It prints each command it gets, and ends on quit, as the
 // program does. With --deaf it answers nothing, as a hung copy; with --lock-only it holds the
-// lock without listening, as a copy between taking the lock and listening.
+// lock without listening, as a copy between taking the lock and listening; with --two-left it
+// has used up all its descriptors but two.
 int runAsCopy(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
@@ -55,6 +62,21 @@ int runAsCopy(int argc, char* argv[])
     });
     std::puts(instance.acquire() ? "running" : "refused");
     std::fflush(stdout);
+#ifndef Q_OS_WIN
+    if (qstrcmp(argv[1], "--two-left") == 0) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 128);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        std::vector<int> used;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            used.push_back(fd);
+        for (int i = 0; i < 2 && !used.empty(); ++i) {
+            ::close(used.back());
+            used.pop_back();
+        }
+    }
+#endif
     if (qstrcmp(argv[1], "--deaf") == 0) {
         for (;;)
             QThread::sleep(1);
@@ -328,6 +350,107 @@ private Q_SLOTS:
         QVERIFY(alone.acquire());
     }
 
+    // A copy out of descriptors can't take a connection, and Qt then stops listening and
+    // removes the socket; the copy listens again, and its idle connections end, so commands
+    // reach it once descriptors are free.
+    void copyOutOfDescriptorsListensAgain()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows: no descriptor limit to run into");
+#endif
+        Copy running;
+        running.start(folder_->path(), QStringLiteral("--two-left"));
+        QCOMPARE(running.answer(), QStringLiteral("running"));
+        std::vector<std::unique_ptr<QLocalSocket>> idle;
+        for (int i = 0; i < 3; ++i) {
+            idle.push_back(std::make_unique<QLocalSocket>());
+            idle.back()->connectToServer(folder_->filePath(QStringLiteral("glintrow.socket")));
+            idle.back()->waitForConnected(1000);
+        }
+        app::SingleInstance later(folder_->path());
+        QCOMPARE(later.relay(app::Command::Toggle, 10000), app::SingleInstance::Relay::Taken);
+        QCOMPARE(running.answer(), QStringLiteral("command toggle"));
+    }
+
+    // Without a runtime folder of the user's own (Qt's fallback for a missing XDG_RUNTIME_DIR
+    // taken by something else), the lock goes into a folder of the user's own, not into the
+    // temporary folder all users share.
+    void fallbackFolderIsTheUsersOwn()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows: the temporary folder is the user's own");
+#endif
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray temp = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_RUNTIME_DIR", runtime);
+            qputenv("TMPDIR", temp);
+        });
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(folder_->path()));
+        const QString user = QFileInfo(folder_->path()).owner();
+        QFile taken(folder_->filePath(QStringLiteral("runtime-") + user));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^QStandardPaths: ")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^QStandardPaths: ")));
+
+        const QString folder = app::SingleInstance::defaultFolder();
+        QVERIFY2(QDir(folder) != QDir(folder_->path()), qPrintable(folder));
+        app::SingleInstance copy(folder);
+        QVERIFY(copy.acquire());
+        QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("glintrow.lock"))));
+        const QFileInfo made(folder);
+        QCOMPARE(made.ownerId(), QFileInfo(folder_->path()).ownerId());
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(made.permissions() & others, QFileDevice::Permissions());
+    }
+
+    // A folder another user owns, or one open to others, is not used at all: whatever lies in
+    // it could be another user's. The copy starts all the same, and says why.
+    void sharedFolderIsNotUsed_data()
+    {
+        QTest::addColumn<bool>("otherUser");
+        QTest::newRow("open to others") << false;
+        QTest::newRow("another user's") << true;
+    }
+    void sharedFolderIsNotUsed()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows: the temporary folder is the user's own");
+#else
+        QFETCH(bool, otherUser);
+        const QString folder = folder_->filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(folder));
+        if (otherUser) {
+            if (::geteuid() != 0)
+                QSKIP("only root can give a folder to another user");
+            QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+        } else {
+            QVERIFY(
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::WriteOther | QFileDevice::ExeOther));
+        }
+        // Someone else holds a lock there.
+        Copy stranger;
+        stranger.start(folder, QStringLiteral("--lock-only"));
+        QCOMPARE(stranger.answer(), QStringLiteral("running"));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^Glintrow: could not check for another running "
+                                               "copy \\(the folder \".*shared\" (belongs to "
+                                               "another user|is open to other users).*\\); "
+                                               "starting anyway\\.$")));
+        app::SingleInstance copy(folder);
+        QVERIFY(copy.acquire());
+        QVERIFY(!QFileInfo::exists(copy.socketPath()));
+        app::SingleInstance later(folder);
+        QCOMPARE(later.relay(app::Command::Toggle, 500), app::SingleInstance::Relay::NoCopy);
+#endif
+    }
+
     void askingWithoutARunningCopyFails()
     {
         app::SingleInstance alone(folder_->path());
@@ -405,7 +528,7 @@ private:
 int main(int argc, char* argv[])
 {
     if (argc == 3 && (qstrcmp(argv[1], "--copy") == 0 || qstrcmp(argv[1], "--deaf") == 0 ||
-                      qstrcmp(argv[1], "--lock-only") == 0))
+                      qstrcmp(argv[1], "--lock-only") == 0 || qstrcmp(argv[1], "--two-left") == 0))
         return runAsCopy(argc, argv);
     QCoreApplication application(argc, argv);
     TestSingleInstance test;

@@ -171,4 +171,66 @@ check "  with the line off" line_off
 command quit --quit
 check "--quit ends it" wait_for 10 ended "$app"
 
+# ---- idle connections ------------------------------------------------------------------------
+
+# Any program of the user's can connect to the running copy and send nothing. Hundreds of them,
+# beyond the copy's descriptor limit, use up nothing for good: the copy goes on listening and
+# serving commands, and has its descriptors back once they leave.
+descriptors() { find "/proc/$app/fd" -mindepth 1 -maxdepth 1 | wc -l; }
+descriptors_at_most() {
+    local n
+    n=$(descriptors)
+    ((n <= $1)) || {
+        echo "$n descriptors open"
+        return 1
+    }
+}
+# idle_clients N SECONDS: N connections to the copy's socket (each tried again while the copy's
+# queue is full, for 10 s at most) that send nothing for SECONDS; prints how many were made.
+idle_clients() {
+    python3 - "$XDG_RUNTIME_DIR/glintrow.socket" "$1" "$2" <<'EOF'
+import socket, sys, time
+path, count, hold = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
+clients = []
+deadline = time.monotonic() + 10
+while len(clients) < count and time.monotonic() < deadline:
+    client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    client.setblocking(False)
+    try:
+        client.connect(path)
+        clients.append(client)
+    except OSError:
+        client.close()
+        time.sleep(0.01)
+print(len(clients), flush=True)
+time.sleep(hold)
+EOF
+}
+
+(ulimit -n 256 && PATH=$work/bin:$PATH exec "$glintrow") >>"$work/glintrow.log" 2>&1 &
+app=$!
+started+=("$app")
+check "with 256 descriptors at most: the program starts" \
+    wait_for 15 window_shown "Glintrow Software"
+sleep 1
+before=$(descriptors)
+idle_clients 300 6 >"$work/idle.out" &
+idle=$!
+started+=("$idle")
+check "300 clients connect and send nothing" wait_for 15 grep -qx 300 "$work/idle.out"
+check "  the socket is still there" test -S "$XDG_RUNTIME_DIR/glintrow.socket"
+check "  the copy holds a few descriptors for them at most" descriptors_at_most $((before + 6))
+command idle-toggle --toggle
+check "  --toggle: status 0" status_is 0
+check "  the line comes on" wait_for 5 line_on
+wait "$idle"
+check "once they have left, the copy's descriptors are back" \
+    wait_for 5 descriptors_at_most $((before + 2))
+idle_clients 300 0 >/dev/null
+command idle-show --show
+check "after a second round: --show: status 0" status_is 0
+command idle-quit --quit
+check "  --quit: status 0" status_is 0
+check "  the copy has ended" ended "$app"
+
 finish

@@ -10,6 +10,9 @@ standard input it takes what the script would send, one line each, and prints "o
   stopped              Stopped()
   raw METHOD SIGNATURE JSON-ARGUMENTS
                        any call, for calls no script sends
+  stranger moved X Y   Moved(X, Y) from another connection, as any program on the bus could
+  stranger own         another connection takes Glintrow's name; the log says which
+  stranger release     and gives it up
 With --hang it never answers loadScript, like a KWin that has stopped responding.
   fake_kwin.py LOG [--hang]
 """
@@ -54,6 +57,10 @@ class FakeKWin:
         self.loaded = {}
         self.held = []  # invocations never answered
         self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        self.stranger = Gio.DBusConnection.new_for_address_sync(
+            Gio.dbus_address_get_for_bus_sync(Gio.BusType.SESSION, None),
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+            Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
         scripting = Gio.DBusNodeInfo.new_for_xml(SCRIPTING_XML).interfaces[0]
         self.bus.register_object('/Scripting', scripting, self.scripting_call, None, None)
         self.script_info = Gio.DBusNodeInfo.new_for_xml(SCRIPT_XML).interfaces[0]
@@ -92,10 +99,18 @@ class FakeKWin:
         self.log.write('%s %s\n' % (method, path))
         invocation.return_value(None)
 
-    def send(self, method, signature, values):
+    def send(self, method, signature, values, connection=None):
         parameters = GLib.Variant('(%s)' % signature, tuple(values)) if signature else None
-        self.bus.call(SERVICE, PATH, INTERFACE, method, parameters, None,
-                      Gio.DBusCallFlags.NO_AUTO_START, 2000, None, self.answered, method)
+        (connection or self.bus).call(SERVICE, PATH, INTERFACE, method, parameters, None,
+                                      Gio.DBusCallFlags.NO_AUTO_START, 2000, None,
+                                      self.answered, method)
+
+    def stranger_bus(self, method):
+        self.stranger.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus',
+                                'org.freedesktop.DBus', method,
+                                GLib.Variant('(su)', (SERVICE, 4)) if method == 'RequestName'
+                                else GLib.Variant('(s)', (SERVICE,)),
+                                None, Gio.DBusCallFlags.NONE, 2000, None)
 
     def answered(self, connection, result, method):
         try:
@@ -116,6 +131,14 @@ class FakeKWin:
             self.send('Outputs', 's', [line.split(None, 1)[1].strip() if len(fields) > 1 else ''])
         elif fields[:1] == ['stopped']:
             self.send('Stopped', '', [])
+        elif fields[:2] == ['stranger', 'moved']:
+            moved = line.split()
+            self.send('Moved', 'ii', [int(moved[2]), int(moved[3])], self.stranger)
+        elif fields[:2] == ['stranger', 'own']:
+            self.stranger_bus('RequestName')
+            self.log.write('stranger owns %s as %s\n' % (SERVICE, self.stranger.get_unique_name()))
+        elif fields[:2] == ['stranger', 'release']:
+            self.stranger_bus('ReleaseName')
         elif fields[:1] == ['raw']:
             self.send(fields[1], fields[2] if fields[2] != '-' else '', json.loads(fields[3]))
         print('ok', flush=True)

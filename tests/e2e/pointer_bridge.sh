@@ -21,7 +21,7 @@ readonly BAR_WIDTH=1000 BAR_HEIGHT=2
 
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-set_time_limit 170
+set_time_limit 200
 
 bar_at() {
     local x y w h
@@ -43,6 +43,7 @@ close_settings() {
     return 1
 }
 logged() { grep -q -- "$1" "$work/kwin.log"; }
+not_logged_by_program() { ! grep -- "$1" "$work/glintrow.log"; }
 said_times() { [[ $(grep -c "X11 programs only" "$work/glintrow.log") == "$1" ]]; }
 logged_times() { [[ $(grep -c -- "$1" "$work/kwin.log") == "$2" ]]; }
 
@@ -104,6 +105,12 @@ bar=$(find_window Form1)
 check "the script runs again" wait_for 10 eval 'logged "^run /" && (($(grep -c "^run /" "$work/kwin.log") >= 3))'
 check "after quick clicks the line follows the reported pointer" reported 150 160 1 1
 
+# Only KWin's own connection reports: another program on the bus can't move the line.
+kwin_say stranger moved 500 300
+check "Moved from another program on the bus is refused" \
+    wait_for 5 logged "^error Moved .*AccessDenied"
+check "  and the line stays where KWin put it" bar_at 151 161
+
 # Positions arrive in the compositor's logical coordinates; with XWayland at twice the scale
 # the line lands at twice the position.
 kwin_say outputs "0,0,640,512"
@@ -136,6 +143,23 @@ check "the settings window keeps the focus" active_is "$settings"
 check "closing the settings window ends the program" close_settings
 check "the script is unloaded at the end" wait_for 5 eval '[[ $(tail -n 1 "$work/kwin.log") == unloadScript* ]]'
 check "the program said nothing about the pointer" said_times 0
+
+# ---- Glintrow's name held by another program -------------------------------------------------
+
+kwin_say stranger own
+holder=$(sed -n 's/^stranger owns .* as //p' "$work/kwin.log" | tail -n 1)
+: >"$work/glintrow.log"
+start_glintrow
+require "name held elsewhere: settings window appears" wait_for 15 window_shown "Glintrow Software"
+settings=$(find_window "Glintrow Software")
+check "name held elsewhere: click \"Start Using Glintrow\"" \
+    click_client "$settings" "${START_BUTTON[@]}"
+check "the program names the holder: its connection and process" wait_for 10 grep -qF \
+    "another program (connection $holder, process $KWIN_PID" "$work/glintrow.log"
+check "  in one line" said_times 1
+check "  and doesn't blame the desktop" not_logged_by_program "desktop did not start"
+check "name held elsewhere: closing ends the program" close_settings
+kwin_say stranger release
 kill "$KWIN_PID" 2>/dev/null
 
 # ---- a KWin that never answers ---------------------------------------------------------------

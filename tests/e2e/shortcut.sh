@@ -206,8 +206,11 @@ check "the button still switches the line on" click_client "$settings" "${START_
 check "  the line is on" wait_for 5 line_on
 check "and --toggle switches it off" "$glintrow" --toggle
 check "  the line is off" wait_for 5 line_off
-stop_glintrow
 stop_grabber
+check "once the other client lets Super+Alt+R go, the program takes it and says so" \
+    wait_for 10 grep -q "Glintrow: the shortcut Super+Alt+R is registered now." "$work/glintrow.log"
+check "  and Super+Alt+R switches the line on" toggles_to on super+alt+r
+stop_glintrow
 
 # ---- a Wayland session whose desktop has no portal shortcut ------------------------------------
 

@@ -211,6 +211,56 @@ else
     echo "SKIP: read-only and full runtime folder (no private mount namespace here)"
 fi
 
+# Without XDG_RUNTIME_DIR, where the folder Qt falls back to belongs to another user: the lock
+# and the socket go into a folder of this user's own, not into the temporary folder all users
+# share, where another user holds the lock. A folder of that name another user made, or one open
+# to others, isn't used at all. (Needs root, to be another user.)
+python=/usr/bin/python3
+if [[ $(id -u) == 0 ]] && command -v setpriv >/dev/null && [[ -x $python ]]; then
+    shared=$work/tmp
+    own=$shared/glintrow-0
+    mkdir -p "$shared" && chmod 1777 "$shared" && chmod 711 "$work"
+    mkdir -m 700 "$shared/runtime-$(id -un)" && chown 65534:65534 "$shared/runtime-$(id -un)"
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$python" -c '
+import fcntl, sys, time
+lock = open(sys.argv[1], "a")
+fcntl.flock(lock, fcntl.LOCK_EX)
+print("held", flush=True)
+time.sleep(600)' "$shared/glintrow.lock" >"$work/holder.out" 2>&1 &
+    holder=$!
+    started+=("$holder")
+    require "another user holds glintrow.lock in the shared temporary folder" \
+        wait_for 10 grep -qx held "$work/holder.out"
+    without_runtime=(env -u XDG_RUNTIME_DIR TMPDIR="$shared")
+    users_own() {
+        [[ $(stat -c "%u %a" "$own") == "0 700" && -f $own/glintrow.lock ]] || {
+            ls -ld "$own"
+            return 1
+        }
+    }
+    left_empty() { [[ -z $(ls -A "$own") ]] || { ls -A "$own"; return 1; }; }
+    start_program "${without_runtime[@]}"
+    comes_up "no XDG_RUNTIME_DIR, another user's lock in the shared folder"
+    check "  the lock is in a folder of this user's alone" users_own
+    check "  and the socket" test -S "$own/glintrow.socket"
+    stop_program
+    for kind in "another user's" "an open"; do
+        rm -rf "$own"
+        mkdir -m 700 "$own"
+        if [[ $kind == "an open" ]]; then chmod 777 "$own"; else chown 65534:65534 "$own"; fi
+        start_program "${without_runtime[@]}"
+        comes_up "$kind glintrow-0 folder"
+        check "$kind glintrow-0 folder: said why, once" \
+            said_once "could not check for another running copy (the folder"
+        check "$kind glintrow-0 folder: nothing put in it" left_empty
+        stop_program
+    done
+    kill "$holder" 2>/dev/null
+    chmod 700 "$work"
+else
+    echo "SKIP: a runtime folder of another user's (needs root)"
+fi
+
 # Whatever lies at the store's lock: the window comes up at once; a lock nobody holds is cleared,
 # anything else keeps the settings in memory, said once, and they are saved once it is gone.
 printf '[General]\nWidth=600\nHeight=7\n' >"$store"
