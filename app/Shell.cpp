@@ -223,9 +223,9 @@ void Shell::giveLargeIcons()
 
 void Shell::recentreWhenFramed()
 {
-    // Before its first show the window's frame is unknown, so start-up centred the bare window.
-    // Once the window manager has framed it, centre it again with its outer size, unless it has
-    // been moved since.
+    // On X11 the frame is unknown before the first show, so start-up centred the bare window
+    // (Windows has the frame from the start). Once the window manager has framed it, centre it
+    // again with its outer size, unless it has been moved since.
     if (!recentreWhenFramed_ || !form_->isVisible() ||
         form_->frameGeometry().size() == form_->size())
         return;

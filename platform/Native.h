@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMargins>
+#include <optional>
 
 class QWidget;
 
@@ -30,6 +32,12 @@ void makeTopmost(QWidget& window);
 // Before the first show of a splash window: it stands exactly where the program puts it, also
 // when it is larger than the screen.
 void prepareSplash(QWidget& window);
+
+// The frame the window system puts around a top-level window, title bar included, in the
+// program's pixels, where Qt's frame geometry is not the whole of it: on Windows Qt leaves the
+// border out and knows no frame at all before the window first shows. Nothing where Qt's frame
+// geometry is the window system's (on X11 once a window manager has framed the window).
+std::optional<QMargins> frameMargins(QWidget& window);
 
 // The window system's own request to activate a shown window, made for another process's start
 // rather than for the user's input to this one.

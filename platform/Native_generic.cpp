@@ -21,6 +21,11 @@ void makeTopmost(QWidget& window)
     window.raise();
 }
 
+std::optional<QMargins> frameMargins(QWidget&)
+{
+    return std::nullopt;
+}
+
 void prepareSplash(QWidget&) {}
 
 // Qt's raise and activation are all this window system offers.

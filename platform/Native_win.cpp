@@ -1,5 +1,6 @@
 #include "platform/Native.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 #include <windows.h>
 
@@ -33,6 +34,29 @@ void makeTopmost(QWidget& window)
 {
     SetWindowPos(reinterpret_cast<HWND>(window.winId()), HWND_TOPMOST, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+}
+
+std::optional<QMargins> frameMargins(QWidget& window)
+{
+    // Qt's frame leaves out the sizing border (invisible on Windows 10 and later), also where
+    // the window has none, and is empty until the first show. Windows has the whole frame as
+    // soon as the window exists with its styles. Tests on Qt's offscreen platform have no
+    // windows of Windows'.
+    if (window.windowFlags().testFlag(Qt::FramelessWindowHint) ||
+        QGuiApplication::platformName() != QLatin1String("windows"))
+        return std::nullopt;
+    const auto handle = reinterpret_cast<HWND>(window.winId());
+    RECT outer{};
+    RECT client{};
+    POINT origin{0, 0};
+    if (!GetWindowRect(handle, &outer) || !GetClientRect(handle, &client) ||
+        !ClientToScreen(handle, &origin))
+        return std::nullopt;
+    const qreal ratio = window.devicePixelRatioF();
+    const auto pixels = [ratio](LONG native) { return qRound(static_cast<qreal>(native) / ratio); };
+    return QMargins(pixels(origin.x - outer.left), pixels(origin.y - outer.top),
+                    pixels(outer.right - (origin.x + client.right)),
+                    pixels(outer.bottom - (origin.y + client.bottom)));
 }
 
 void prepareSplash(QWidget&)

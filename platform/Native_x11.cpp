@@ -238,6 +238,11 @@ void makeTopmost(QWidget& window)
     x11::askWindowManager(connection, window, "_NET_WM_STATE", {1, above, 0, 1, 0});
 }
 
+std::optional<QMargins> frameMargins(QWidget&)
+{
+    return std::nullopt;
+}
+
 void prepareSplash(QWidget& window)
 {
     // The window manager would place a splash itself, and one larger than the screen at the

@@ -61,10 +61,12 @@ const Form1::Guard::Step Form1::kColourSteps[] = {
         108, [](Form1& form) { form.line_->LineRedraw(); }, Guard::kEnd),
 };
 
+// A fixed frame without a maximise button. With its fixed size alone (buildLayout) the window
+// would still get a sizing border on Windows, by which a window manager can maximise it.
 Form1::Form1(const platform::Services& services, Store& store)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint),
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       services_(services), store_(store),
       colourChoice_("in Glintrow11/7/2013.Form1.PushButton1_Click ", kColourSteps)
 {

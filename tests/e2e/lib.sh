@@ -154,6 +154,25 @@ active_is() {
     }
 }
 
+# keeps_its_size WINDOW: neither a double-click on its title bar (openbox maximises by it) nor
+# a request for another size changes the window's client area. The pointer goes back to where
+# it was.
+keeps_its_size() {
+    local x y w h top now pointer
+    read -r x y w h < <(geometry "$1") || return 1
+    top=$(xprop -id "$1" _NET_FRAME_EXTENTS | awk -F '[=,]' '{ print $4 + 0 }')
+    pointer=$(xdotool getmouselocation | sed 's/x:\([0-9]*\) y:\([0-9]*\).*/\1 \2/')
+    # shellcheck disable=SC2086 # two numbers
+    xdotool mousemove $((x + w / 2)) $((y - (top + 1) / 2)) click --repeat 2 --delay 80 1 \
+        mousemove $pointer && xdotool windowsize "$1" $((w + 100)) $((h + 100)) || return 1
+    sleep 1
+    now=$(geometry "$1")
+    [[ $now == "$x $y $w $h" ]] || {
+        echo "the window went from ${w}x$h at ($x,$y) to $now"
+        return 1
+    }
+}
+
 # above LOWER UPPER: UPPER lies above LOWER in the window manager's stacking order.
 above() {
     local order

@@ -199,6 +199,7 @@ require "first copy shows its settings window" wait_for 15 one_shown "Glintrow S
 settings=$(settings_windows)
 require "its id is known" test -n "$settings"
 check "settings window is centred, frame included" wait_for 3 centred_with_frame "$settings"
+check "the window manager can neither maximise nor resize it" keeps_its_size "$settings"
 before_geometry=$(window_geometry "$settings")
 before_settings=$(settings_digest)
 xdotool windowminimize --sync "$settings" 2>/dev/null

@@ -344,6 +344,75 @@ check "the further copy ends" ends "$app"
 close_window "$settings"
 check "the program ends" ends "$next"
 
+# ---- the settings window's frame, as Windows has it -----------------------------------------
+
+# Windows' own account of the window (tests/windows/window_frame.cpp): its outer rectangle, the
+# styles of its frame, and the outer size of a plain window with those styles.
+frame_facts() {
+    wine "$build/tests/windows/window_frame.exe" "Glintrow Software" "${SETTINGS_SIZE[@]}" |
+        tr -d '\r'
+}
+# Centred frame and title bar included, where a plain Win32 window of the same styles stands
+# when centred with its outer size (to half a pixel, as twips round).
+centred_as_windows_has_it() {
+    local x y w h plain_w plain_h screen_w screen_h off_x off_y
+    read -r x y w h _ _ _ plain_w plain_h screen_w screen_h < <(frame_facts) || return 1
+    off_x=$((2 * x - (screen_w - w))) off_y=$((2 * y - (screen_h - h)))
+    ((w == plain_w && h == plain_h && off_x * off_x <= 1 && off_y * off_y <= 1)) || {
+        echo "outer ${w}x$h at ($x,$y), a plain window's ${plain_w}x$plain_h"
+        return 1
+    }
+}
+# A fixed frame: no sizing border, no maximise box, a minimise box.
+fixed_frame() {
+    local facts sizing maximise minimise
+    facts=$(frame_facts) || return 1
+    read -r _ _ _ _ sizing maximise minimise _ <<<"$facts"
+    [[ "$sizing $maximise $minimise" == "0 0 1" ]] || {
+        echo "sizing border $sizing, maximise box $maximise, minimise box $minimise"
+        return 1
+    }
+}
+# icon_16_is_the_files WINDOW ICO: the window's 16 x 16 icon is the .ico file's own 16 x 16
+# image, pixel for pixel, not one Windows shrank from a larger one.
+icon_16_is_the_files() {
+    xprop -id "$1" -f _NET_WM_ICON 32x ' $0+' _NET_WM_ICON | /usr/bin/python3 -c '
+import struct, sys
+values = [int(v, 16) for v in sys.stdin.read().split(None, 1)[1].replace(",", " ").split()]
+shown, i = {}, 0
+while i + 2 <= len(values):
+    w, h = values[i], values[i + 1]
+    shown[w, h] = values[i + 2:i + 2 + w * h]
+    i += 2 + w * h
+data = open(sys.argv[1], "rb").read()
+for k in range(struct.unpack_from("<H", data, 4)[0]):
+    w, h, _, _, _, bits, _, at = struct.unpack_from("<BBBBHHII", data, 6 + 16 * k)
+    if (w, h, bits) == (16, 16, 32):
+        rows = struct.unpack_from("<256I", data, at + 40)  # a bitmap, bottom row first
+        image = [v for y in reversed(range(16)) for v in rows[16 * y:16 * y + 16]]
+        sys.exit(0 if shown.get((16, 16)) == image else "the 16x16 icon is another picture")
+sys.exit("the file has no 32-bit 16x16 image")
+' "$2"
+}
+
+start_and_wait
+framed=$app
+check "the settings window is centred as Windows measures it, frame and title bar included" \
+    centred_as_windows_has_it
+check "it has a fixed frame: no sizing border, no maximise box, a minimise box" fixed_frame
+check "the window manager can neither maximise nor resize it" keeps_its_size "$settings"
+# Windows shows the executable's 16 x 16 image on the title bar of a window without an icon of
+# its own, as the second copy's message box.
+start_glintrow
+if check "a second copy shows its message box \"Error!\"" wait_for $START_SECONDS error_shown; then
+    check "  with the executable's own 16x16 icon on its title bar" \
+        icon_16_is_the_files "$(error_box)" "$here/../../packaging/glintrow.ico"
+    timeout 5 xdotool windowactivate --sync "$(error_box)" key --clearmodifiers Return
+fi
+check "the second copy ends" ends "$app"
+close_window "$settings"
+check "the program ends" ends "$framed"
+
 # ---- files beside the program: pointer, skin, splash -----------------------------------------
 
 /usr/bin/python3 "$here/xcursor.py" write "$program/HAND-M.CUR"
