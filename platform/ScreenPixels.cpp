@@ -3,8 +3,10 @@
 #include "platform/Native.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <cmath>
 
 namespace platform::pixels {
@@ -31,6 +33,35 @@ const QScreen* screenOfPixel(QPoint pixel, const QScreen* fallback)
     }
     return fallback ? fallback : QGuiApplication::primaryScreen();
 }
+
+// Restores a control's whole size whenever its window changes screens.
+class WholeKeeper final : public QObject
+{
+public:
+    WholeKeeper(QWidget& control) : QObject(&control), control_(control), laidOut_(control.size())
+    {
+        control.installEventFilter(this);
+        apply();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &control_ && event->type() == QEvent::ScreenChangeInternal)
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const qreal scale = control_.devicePixelRatioF();
+        control_.resize(wholeLength(laidOut_.width(), scale),
+                        wholeLength(laidOut_.height(), scale));
+    }
+
+    QWidget& control_;
+    const QSize laidOut_;
+};
 
 } // namespace
 
@@ -87,6 +118,30 @@ QRect fromScaled(const QRect& scaled, const QScreen* screen)
     const qreal factor = screen->devicePixelRatio();
     return QRect(scaledPoint(scaled.topLeft(), factor, screen->geometry().topLeft()),
                  scaled.size() * factor);
+}
+
+int wholeLength(int length, qreal scale)
+{
+    if (!std::isfinite(scale) || scale <= 0)
+        return length;
+    const auto whole = [scale](int candidate) {
+        const qreal pixels = candidate * scale;
+        return std::abs(pixels - std::round(pixels)) < 1e-6;
+    };
+    // Far enough for every scale in eighths.
+    constexpr int kReach = 4;
+    for (int step = 0; step <= kReach; ++step) {
+        if (whole(length + step))
+            return length + step;
+        if (step > 0 && length - step > 0 && whole(length - step))
+            return length - step;
+    }
+    return length;
+}
+
+void keepWhole(QWidget& control)
+{
+    new WholeKeeper(control);
 }
 
 } // namespace platform::pixels

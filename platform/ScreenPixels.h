@@ -5,6 +5,7 @@
 #include <QRect>
 
 class QScreen;
+class QWidget;
 
 // The screens' own pixels beside the desktop's scaled ones. Qt counts in scaled pixels: at
 // 125 % one of them is 1.25 of the screen's own, and each screen is scaled about its top-left
@@ -26,5 +27,14 @@ qreal scaleAt(QPoint scaled);
 // `fallback`. And the other way.
 QRect toScaled(const QRect& pixels, const QScreen* fallback);
 QRect fromScaled(const QRect& scaled, const QScreen* screen);
+
+// The length nearest to `length` scaled pixels that is a whole number of the screen's own at
+// `scale`, the longer one of two as near; `length` itself when none is near.
+int wholeLength(int length, qreal scale);
+
+// Keeps a control's size, as it is now, a whole number of its screen's own pixels, also after
+// the control's window moves to a screen of another scale. A style draws a control of a
+// fractional size with its last row cut off.
+void keepWhole(QWidget& control);
 
 } // namespace platform::pixels
