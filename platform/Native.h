@@ -48,9 +48,10 @@ std::optional<QPoint> pointerPixels();
 // A created window's outer geometry, asked of the window system.
 std::optional<QRect> windowPixels(const QWidget& window);
 
-// Places a created window exactly there, without activating or restacking it; false when the
-// window system can't. Qt learns of it from the window system, as of a move by anyone else.
-bool placeWindowPixels(QWidget& window, const QRect& pixels);
+// Places a created window exactly there, without activating or restacking it, and sizes it too
+// when `sized`; false when the window system can't. Qt learns of it from the window system, as
+// of a move by anyone else.
+bool placeWindowPixels(QWidget& window, const QRect& pixels, bool sized);
 
 // Every screen's rectangle; empty when the window system doesn't say.
 QList<QRect> screenPixels();

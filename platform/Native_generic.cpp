@@ -36,7 +36,7 @@ std::optional<QRect> windowPixels(const QWidget&)
     return std::nullopt;
 }
 
-bool placeWindowPixels(QWidget&, const QRect&)
+bool placeWindowPixels(QWidget&, const QRect&, bool)
 {
     return false;
 }

@@ -78,13 +78,13 @@ std::optional<QRect> windowPixels(const QWidget& window)
     return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
 
-bool placeWindowPixels(QWidget& window, const QRect& pixels)
+bool placeWindowPixels(QWidget& window, const QRect& pixels, bool sized)
 {
     if (!window.testAttribute(Qt::WA_WState_Created))
         return false;
+    const UINT flags = SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE | (sized ? 0 : SWP_NOSIZE);
     return SetWindowPos(reinterpret_cast<HWND>(window.winId()), nullptr, pixels.x(), pixels.y(),
-                        pixels.width(), pixels.height(),
-                        SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE) != 0;
+                        pixels.width(), pixels.height(), flags) != 0;
 }
 
 // Only the Wayland desktops' helpers need them, and Windows has none.

@@ -303,7 +303,7 @@ std::optional<QRect> windowPixels(const QWidget& window)
     return pixels;
 }
 
-bool placeWindowPixels(QWidget& window, const QRect& pixels)
+bool placeWindowPixels(QWidget& window, const QRect& pixels, bool sized)
 {
     xcb_connection_t* connection = x11::connection();
     if (!connection || !window.testAttribute(Qt::WA_WState_Created) || pixels.isEmpty())
@@ -315,9 +315,9 @@ bool placeWindowPixels(QWidget& window, const QRect& pixels)
     const auto length = [](int value) { return static_cast<uint32_t>(std::min(value, 32767)); };
     const std::array<uint32_t, 4> values{coordinate(pixels.x()), coordinate(pixels.y()),
                                          length(pixels.width()), length(pixels.height())};
-    xcb_configure_window(connection, static_cast<xcb_window_t>(window.winId()),
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                             XCB_CONFIG_WINDOW_HEIGHT,
+    const uint16_t fields = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                            (sized ? XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT : 0);
+    xcb_configure_window(connection, static_cast<xcb_window_t>(window.winId()), fields,
                          values.data());
     xcb_flush(connection);
     return true;

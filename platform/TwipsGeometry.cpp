@@ -141,7 +141,7 @@ void OverlayTwips::setLeft(float twips)
     QRect at = pixels();
     if (x != at.x()) {
         at.moveLeft(x);
-        place(at);
+        place(at, false);
     }
     left_.remember(twips, x);
 }
@@ -152,7 +152,7 @@ void OverlayTwips::setTop(float twips)
     QRect at = pixels();
     if (y != at.y()) {
         at.moveTop(y);
-        place(at);
+        place(at, false);
     }
     top_.remember(twips, y);
 }
@@ -165,7 +165,7 @@ void OverlayTwips::setWidth(float twips)
     QRect at = pixels();
     at.setWidth(width);
     resizeScaled(at.size());
-    place(at);
+    place(at, true);
     width_.remember(twips, width);
 }
 
@@ -177,7 +177,7 @@ void OverlayTwips::setHeight(float twips)
     QRect at = pixels();
     at.setHeight(height);
     resizeScaled(at.size());
-    place(at);
+    place(at, true);
     height_.remember(twips, height);
 }
 
@@ -188,10 +188,13 @@ QRect OverlayTwips::pixels() const
     return known_ ? *known_ : pixels::fromScaled(window_.geometry(), window_.screen());
 }
 
-void OverlayTwips::place(const QRect& at)
+void OverlayTwips::place(const QRect& at, bool sized)
 {
-    if (native::placeWindowPixels(window_, at)) {
-        known_ = at;
+    if (native::placeWindowPixels(window_, at, sized)) {
+        if (sized)
+            known_ = at;
+        else if (known_)
+            known_->moveTopLeft(at.topLeft());
         return;
     }
     // Before the window system has the window, or where it can't place one: Qt's nearest.

@@ -92,7 +92,8 @@ private:
 
     // Where the window stands, in the screen's own pixels.
     QRect pixels() const;
-    void place(const QRect& pixels);
+    // Moves the window to `pixels`, and sizes it as well when `sized`.
+    void place(const QRect& pixels, bool sized);
     // Qt's scaled size for a size in the screen's own pixels, so that what is drawn fits.
     void resizeScaled(QSize pixels);
     // Qt has reported the window's geometry: a report that isn't of the place last set means
