@@ -28,7 +28,7 @@ protected:
 private:
     void Form_MouseMove();
 
-    platform::WidgetTwips twips_;
+    platform::OverlayTwips twips_;
     bool prepared_ = false;
 };
 

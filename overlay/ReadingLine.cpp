@@ -9,6 +9,8 @@
 #include "platform/Screen.h"
 #include "platform/Twips.h"
 
+#include <cmath>
+
 namespace overlay {
 
 namespace {
@@ -51,7 +53,9 @@ const Guard::Step ReadingLine::kClickSteps[] = {
 // Steps of the tick. Both edges come from one reading of the pointer: two readings a moment
 // apart could put the bar at the old x and the new y. Each edge reads its factor and sets
 // itself; an edge already where it belongs doesn't move. Offsets are in twips: 10 for Left, 5
-// for Right.
+// for Right. The pointer and the line window count the screen's own pixels at the screen's
+// factors, so the offsets are two thirds and one third of a pixel at every scale: the bar
+// stands one pixel beside the pointer at 125 % as at 100 %.
 const Guard::Step ReadingLine::kTickSteps[] = {
     Guard::test(
         100, [](ReadingLine& line) { return line.controls_.leftSelected(); }, 102, 106),
@@ -175,9 +179,15 @@ void ReadingLine::LineRedraw()
     const platform::Screen& screen = services_.screen;
     const int width = controls_.lineWidth();
     const int thickness = controls_.lineThickness();
+    // The sliders count the desktop's scaled pixels, the line window the screen's own, in which
+    // the tick places it: a 1000-pixel line is 1250 of them at 125 %.
+    const qreal scale = screen.scale();
+    const auto screenPixels = [scale](int pixels) { return double(std::lround(pixels * scale)); };
     Form2& line = form2();
-    line.twips().setWidth(platform::toSingle(double(screen.twipsPerPixelX()) * width));
-    line.twips().setHeight(platform::toSingle(double(screen.twipsPerPixelY()) * thickness));
+    line.twips().setWidth(
+        platform::toSingle(double(screen.twipsPerPixelX()) * screenPixels(width)));
+    line.twips().setHeight(
+        platform::toSingle(double(screen.twipsPerPixelY()) * screenPixels(thickness)));
     line.clearImage();
     const QColor colour = platform::toQColor(currentColour_);
     // One row more than the window is high; the last falls outside it.

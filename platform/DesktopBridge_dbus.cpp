@@ -2,6 +2,7 @@
 #include "platform/DesktopBridge.h"
 #include "platform/Identity.h"
 #include "platform/OutputMapping.h"
+#include "platform/ScreenPixels.h"
 #include "platform/WindowSystem.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,8 @@
 #include <cmath>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -593,12 +596,24 @@ private:
                    .arg(kHelperName));
     }
 
+    // The compositor's logical position goes straight onto the screens in their own pixels,
+    // in which the pointer is read and the line placed: one mapping, one rounding.
     void moved(QPoint logical)
     {
-        QList<QRect> screens;
+        pointer_.reported(outputs::toScreen(logical, outputs_, screenPixels()));
+    }
+
+    // Asked of the window system again only when Qt's screens have changed.
+    const QList<QRect>& screenPixels()
+    {
+        std::vector<std::pair<QRect, qreal>> screens;
         for (const QScreen* screen : QGuiApplication::screens())
-            screens << screen->geometry();
-        pointer_.reported(outputs::toScreen(logical, outputs_, screens));
+            screens.emplace_back(screen->geometry(), screen->devicePixelRatio());
+        if (screens != screensSeen_ || screenPixels_.isEmpty()) {
+            screensSeen_ = std::move(screens);
+            screenPixels_ = pixels::screens();
+        }
+        return screenPixels_;
     }
 
     BridgedPointer& pointer_;
@@ -606,6 +621,8 @@ private:
     Desktop desktop_ = Desktop::Other;
     QString extension_ = kExtensionLegacy;
     QList<QRect> outputs_;
+    std::vector<std::pair<QRect, qreal>> screensSeen_;
+    QList<QRect> screenPixels_;
     std::vector<std::function<void()>> waiting_;
     bool detecting_ = false;
     bool detected_ = false;

@@ -9,6 +9,7 @@
 #include "platform/PointerMotion.h"
 #include "platform/RandomDraw.h"
 #include "platform/Screen.h"
+#include "platform/ScreenPixels.h"
 #include "platform/UrlOpener.h"
 
 #include <QAbstractButton>
@@ -35,8 +36,7 @@ public:
     {
         if (!QGuiApplication::primaryScreen())
             return false;
-        position = QCursor::pos();
-        return true;
+        return pixels::pointer(position);
     }
 };
 
@@ -50,6 +50,7 @@ public:
         const QScreen* screen = QGuiApplication::primaryScreen();
         return screen ? screen->geometry().size() : QSize();
     }
+    qreal scale() const override { return pixels::scaleAt(QCursor::pos()); }
 
 private:
     static float factor(qreal (QScreen::*dpi)() const)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMargins>
+#include <QPoint>
+#include <QRect>
 #include <optional>
 
 class QWidget;
@@ -42,5 +45,22 @@ std::optional<QMargins> frameMargins(QWidget& window);
 // The window system's own request to activate a shown window, made for another process's start
 // rather than for the user's input to this one.
 void requestActivation(QWidget& window);
+
+// The window system's own pixels, where its calls count in them (X11, Windows). Elsewhere these
+// answer nothing, and Qt's scaled coordinates, converted, serve instead (platform/ScreenPixels).
+
+// The pointer's position.
+std::optional<QPoint> pointerPixels();
+
+// A created window's outer geometry, asked of the window system.
+std::optional<QRect> windowPixels(const QWidget& window);
+
+// Places a created window exactly there, without activating or restacking it, and sizes it too
+// when `sized`; false when the window system can't. Qt learns of it from the window system, as
+// of a move by anyone else.
+bool placeWindowPixels(QWidget& window, const QRect& pixels, bool sized);
+
+// Every screen's rectangle; empty when the window system doesn't say.
+QList<QRect> screenPixels();
 
 } // namespace platform::native

@@ -31,4 +31,24 @@ void prepareSplash(QWidget&) {}
 // Qt's raise and activation are all this window system offers.
 void requestActivation(QWidget&) {}
 
+std::optional<QPoint> pointerPixels()
+{
+    return std::nullopt;
+}
+
+std::optional<QRect> windowPixels(const QWidget&)
+{
+    return std::nullopt;
+}
+
+bool placeWindowPixels(QWidget&, const QRect&, bool)
+{
+    return false;
+}
+
+QList<QRect> screenPixels()
+{
+    return {};
+}
+
 } // namespace platform::native

@@ -83,4 +83,38 @@ void requestActivation(QWidget& window)
         AttachThreadInput(ownThread, foregroundThread, FALSE);
 }
 
+// Qt makes the process aware of each monitor's scale, so these calls count in physical pixels.
+
+std::optional<QPoint> pointerPixels()
+{
+    POINT point;
+    if (!GetCursorPos(&point))
+        return std::nullopt;
+    return QPoint(point.x, point.y);
+}
+
+std::optional<QRect> windowPixels(const QWidget& window)
+{
+    RECT rect;
+    if (!window.testAttribute(Qt::WA_WState_Created) ||
+        !GetWindowRect(reinterpret_cast<HWND>(window.winId()), &rect))
+        return std::nullopt;
+    return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+bool placeWindowPixels(QWidget& window, const QRect& pixels, bool sized)
+{
+    if (!window.testAttribute(Qt::WA_WState_Created))
+        return false;
+    const UINT flags = SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE | (sized ? 0 : SWP_NOSIZE);
+    return SetWindowPos(reinterpret_cast<HWND>(window.winId()), nullptr, pixels.x(), pixels.y(),
+                        pixels.width(), pixels.height(), flags) != 0;
+}
+
+// Only the Wayland desktops' helpers need them, and Windows has none.
+QList<QRect> screenPixels()
+{
+    return {};
+}
+
 } // namespace platform::native

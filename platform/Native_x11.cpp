@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <xcb/randr.h>
 
 namespace platform::x11 {
 
@@ -260,6 +261,92 @@ void requestActivation(QWidget& window)
     // from another copy's start, not from input to this one. The user started that copy to
     // see this window, so ask the way a taskbar does (source indication 2).
     x11::askWindowManager(connection, window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0});
+}
+
+namespace {
+
+xcb_window_t defaultRoot(xcb_connection_t* connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+} // namespace
+
+std::optional<QPoint> pointerPixels()
+{
+    xcb_connection_t* connection = x11::connection();
+    if (!connection)
+        return std::nullopt;
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(
+        connection, xcb_query_pointer(connection, defaultRoot(connection)), nullptr);
+    std::optional<QPoint> position;
+    if (reply && reply->same_screen)
+        position = QPoint(reply->root_x, reply->root_y);
+    std::free(reply);
+    return position;
+}
+
+std::optional<QRect> windowPixels(const QWidget& window)
+{
+    xcb_connection_t* connection = x11::connection();
+    if (!connection || !window.testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    // Both asked at once, for one wait. An overlay bypasses the window manager: no frame.
+    const auto geometryCookie = xcb_get_geometry(connection, id);
+    const auto cornerCookie =
+        xcb_translate_coordinates(connection, id, defaultRoot(connection), 0, 0);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, geometryCookie, nullptr);
+    xcb_translate_coordinates_reply_t* corner =
+        xcb_translate_coordinates_reply(connection, cornerCookie, nullptr);
+    std::optional<QRect> pixels;
+    if (geometry && corner)
+        pixels = QRect(corner->dst_x, corner->dst_y, geometry->width, geometry->height);
+    std::free(geometry);
+    std::free(corner);
+    return pixels;
+}
+
+bool placeWindowPixels(QWidget& window, const QRect& pixels, bool sized)
+{
+    xcb_connection_t* connection = x11::connection();
+    if (!connection || !window.testAttribute(Qt::WA_WState_Created) || pixels.isEmpty())
+        return false;
+    // The protocol's coordinates are 16-bit; nothing of a window beyond them could show.
+    const auto coordinate = [](int value) {
+        return static_cast<uint32_t>(std::clamp(value, -32768, 32767));
+    };
+    const auto length = [](int value) { return static_cast<uint32_t>(std::min(value, 32767)); };
+    const std::array<uint32_t, 4> values{coordinate(pixels.x()), coordinate(pixels.y()),
+                                         length(pixels.width()), length(pixels.height())};
+    const uint16_t fields = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                            (sized ? XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT : 0);
+    xcb_configure_window(connection, static_cast<xcb_window_t>(window.winId()), fields,
+                         values.data());
+    xcb_flush(connection);
+    return true;
+}
+
+QList<QRect> screenPixels()
+{
+    xcb_connection_t* connection = x11::connection();
+    if (!connection)
+        return {};
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    if (!randr || !randr->present)
+        return {};
+    // RandR's monitors, as Qt's screens are made of them; before RandR 1.5 there are none.
+    xcb_randr_get_monitors_reply_t* reply = xcb_randr_get_monitors_reply(
+        connection, xcb_randr_get_monitors(connection, defaultRoot(connection), 1), nullptr);
+    QList<QRect> monitors;
+    if (reply) {
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem;
+             xcb_randr_monitor_info_next(&it))
+            monitors << QRect(it.data->x, it.data->y, it.data->width, it.data->height);
+    }
+    std::free(reply);
+    return monitors;
 }
 
 } // namespace platform::native

@@ -8,10 +8,11 @@
 // From a compositor's logical coordinates to the program's screen coordinates.
 //
 // A Wayland compositor reports the pointer in its logical coordinates. The program, running
-// through XWayland, places windows in Qt's screen coordinates, which may differ by a scale per
-// output: XWayland may be scaled as a whole (KWin's "apply scaling themselves", mutter's
-// native scaling), and Qt may divide each screen by its own device pixel ratio. Each output is
-// therefore mapped onto the screen that stands for it.
+// through XWayland, reads the pointer and places the line in the screens' own pixels (X11's),
+// which may differ from those by a scale per output: XWayland may be scaled as a whole (KWin's
+// "apply scaling themselves", mutter's native scaling). Each output is therefore mapped onto
+// the screen that stands for it, given in its own pixels, not in Qt's scaled coordinates: one
+// mapping and one rounding.
 namespace platform::outputs {
 
 // The outputs in a helper's layout text: "x,y,width,height" per output, separated by ';'.

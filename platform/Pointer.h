@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// The mouse pointer's position on the desktop, in screen pixels.
+// The mouse pointer's position on the desktop, in screen pixels: the screen's own, not the
+// desktop's scaled ones (platform/ScreenPixels.h).
 //
 // Behind it stands one of three sources: the window system's own (X11, Windows); on a Wayland
 // desktop, a helper inside the compositor that reports the position over D-Bus (a KWin script, a

@@ -15,6 +15,10 @@ public:
     virtual float twipsPerPixelY() const = 0;
     // Full size in pixels, task bar included.
     virtual QSize sizePixels() const = 0;
+    // How many of the screen's own pixels one of the desktop's scaled pixels is (1.25 at
+    // 125 %), on the screen the pointer is on. Sizes given in pixels, as the sliders give the
+    // line's, are scaled pixels; the pointer and the line are placed in the screen's own.
+    virtual qreal scale() const = 0;
 
     float widthTwips() const { return static_cast<float>(sizePixels().width()) * twipsPerPixelX(); }
     float heightTwips() const

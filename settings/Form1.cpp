@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "overlay/ReadingLine.h"
 #include "platform/ColourDialog.h"
+#include "platform/ScreenPixels.h"
 #include "platform/Twips.h"
 #include "settings/Store.h"
 
@@ -73,6 +74,7 @@ Form1::Form1(const platform::Services& services, Store& store)
     line_ = std::make_unique<overlay::ReadingLine>(*this, services_);
     buildLayout();
     connectHandlers();
+    keepButtonsWhole();
 }
 
 Form1::~Form1() = default;
@@ -303,6 +305,16 @@ void Form1::setStartCaption(const QString& caption)
 {
     PushButton3->setText(caption);
     emit startCaptionChanged(caption);
+}
+
+// ---- the full-width buttons at fractional scales ----------------------------------------------
+
+void Form1::keepButtonsWhole()
+{
+    // At 125 % a button 27 pixels high is 33.75 of the screen's own, and the styles cut its
+    // bottom border off; one pixel more (35 of the screen's) draws it whole. Their twips stay.
+    for (QPushButton* button : {PushButton1, PushButton3})
+        platform::pixels::keepWhole(*button);
 }
 
 } // namespace settings

@@ -90,6 +90,8 @@ private:
     void connectHandlers();
     void keepSideTabStop();
     void showValue(QLabel* label, QSlider* slider, const char* prefix);
+    // The push buttons a whole number of the screen's own pixels high, whatever its scale.
+    void keepButtonsWhole();
 
     // Steps of the colour choice.
     static const Guard::Step kColourSteps[];

@@ -127,6 +127,27 @@ lacks_colour() {
     }
 }
 
+# border_whole WINDOW X TOP BOTTOM: down the client column X from row TOP to row BOTTOM, across a
+# control on the window's white, the first and the last pixel that isn't white are of one
+# colour and more than half the way apart: the control's border shows whole at its top and at
+# its bottom.
+border_whole() {
+    local x y w h top bottom
+    read -r x y w h < <(geometry "$1") || return 1
+    read -r top bottom < <(import -silent -window root -crop "1x$(($4 - $3))+$((x + $2))+$((y + $3))" \
+        +repage -depth 8 txt:- |
+        awk -v half=$((($4 - $3) / 2)) '
+            NR > 1 && $2 != "(255,255,255)" {
+                if (first == "") { first = $2; from = NR }
+                last = $2; to = NR
+            }
+            END { print first, (to - from > half ? last : "none") }')
+    [[ -n $top && $top == "$bottom" ]] || {
+        echo "the border is ${top:-none} at the top, ${bottom:-none} at the bottom"
+        return 1
+    }
+}
+
 # size_is WINDOW WIDTH HEIGHT
 size_is() {
     local x y w h

@@ -160,6 +160,25 @@ check "  in one line" said_times 1
 check "  and doesn't blame the desktop" not_logged_by_program "desktop did not start"
 check "name held elsewhere: closing ends the program" close_settings
 kwin_say stranger release
+
+# ---- the desktop scaled to 125 % -------------------------------------------------------------
+
+# The compositor's logical position maps straight onto X11's own pixels, in which the line is
+# placed, not onto Qt's scaled ones: the bar stands one of X11's pixels beside it.
+runs=$(grep -c "^run /" "$work/kwin.log")
+export QT_SCALE_FACTOR=1.25
+start_glintrow
+unset QT_SCALE_FACTOR
+require "at 125 %: settings window appears" wait_for 15 window_shown "Glintrow Software"
+settings=$(find_window "Glintrow Software")
+require "at 125 %: click \"Start Using Glintrow\"" click_client "$settings" 334 389
+require "at 125 %: the line appears" wait_for 5 window_shown Form1
+bar=$(find_window Form1)
+check "at 125 %: the script runs" wait_for 10 logged_times "^run /" $((runs + 1))
+check "at 125 %: the line follows the reported pointer to (641,41)" reported 641 41 1 1
+kwin_say outputs "0,0,1024,819"
+check "at 125 % with XWayland scaled as well: (513,33) is (641,41)" reported 513 33 129 9
+check "at 125 %: closing ends the program" close_settings
 kill "$KWIN_PID" 2>/dev/null
 
 # ---- a KWin that never answers ---------------------------------------------------------------

@@ -106,4 +106,51 @@ check "click \"Turn Off Line\"" click_client "$settings" "${START_BUTTON[@]}"
 check "line window is gone" wait_for 5 window_gone Form1
 check "glintrow is still running" alive "$app"
 
+# ---- the desktop scaled to 125, 150 and 175 % -------------------------------------------------
+
+# The settings window and the line grow with the desktop (a 1000-pixel line is 1250 of the
+# screen's own pixels at 125 %); the bar stands exactly one of the screen's own pixels beside
+# the pointer on either side, also near each edge of the screen; the full-width buttons show
+# their borders whole. Pointer and bar positions are the screen's own pixels.
+scaled() { awk -v n="$1" -v s="$scale" 'BEGIN { printf "%d", n * s + 0.5 }'; }
+close_settings() { xdotool windowactivate --sync "$settings" key --clearmodifiers alt+F4; }
+readonly SCALED_POINTS=("641 41" "2 500" "1278 333" "777 1" "333 1022")
+for scale in 1.25 1.5 1.75; do
+    check "$scale: close the program" close_settings
+    require "$scale: the program ends" wait_for 10 dead "$app"
+    export QT_SCALE_FACTOR=$scale
+    start_glintrow
+    unset QT_SCALE_FACTOR
+    require "$scale: settings window appears" wait_for 15 window_shown "Glintrow Software"
+    settings=$(find_window "Glintrow Software")
+    check "$scale: settings window client area is $(scaled 536)x$(scaled 333)" \
+        wait_for 3 size_is "$settings" "$(scaled 536)" "$(scaled 333)"
+    check "$scale: \"Select Color\" shows its border whole" \
+        border_whole "$settings" "$(scaled 20)" "$(scaled 258)" "$(scaled 293)"
+    check "$scale: the start button shows its border whole" \
+        border_whole "$settings" "$(scaled 20)" "$(scaled 294)" "$(scaled 329)"
+    check "$scale: click \"Left\"" click_client "$settings" "$(scaled 51)" "$(scaled 212)"
+    require "$scale: click \"Start Using Glintrow\"" \
+        click_client "$settings" "$(scaled 267)" "$(scaled 311)"
+    require "$scale: the line appears" wait_for 5 window_shown Form1
+    bar=$(find_window Form1)
+    width=$(scaled $BAR_WIDTH) height=$(scaled $BAR_HEIGHT)
+    check "$scale: line is ${width}x${height} px" wait_for 3 size_is "$bar" "$width" "$height"
+    for point in "${SCALED_POINTS[@]}"; do
+        read -r x y <<<"$point"
+        check "$scale, Left: line follows the pointer to ($x,$y)" bar_follows 1 1 "$x" "$y"
+    done
+    check "$scale: line at (101,101)" bar_follows 1 1 100 100
+    check "$scale: line is pure blue on screen" \
+        wait_for 3 only_colour "(0,0,255)" 101 101 "$width" "$height"
+    check "$scale: click \"Right\"" click_client "$settings" "$(scaled 51)" "$(scaled 235)"
+    for point in "${SCALED_POINTS[@]}"; do
+        read -r x y <<<"$point"
+        check "$scale, Right: line follows the pointer to ($x,$y)" \
+            bar_follows "-$width" "-$height" "$x" "$y"
+    done
+    check "$scale: click \"Turn Off Line\"" click_client "$settings" "$(scaled 267)" "$(scaled 311)"
+    check "$scale: line window is gone" wait_for 5 window_gone Form1
+done
+
 finish

@@ -167,6 +167,51 @@ private Q_SLOTS:
         QVERIFY(fake->messages.shown.empty());
     }
 
+    // On a scaled desktop the pointer and the bar count the screen's own pixels and the sliders
+    // the scaled ones: the bar, 1000 x 2 scaled, stands exactly one of the screen's pixels beside
+    // the pointer on either side, also where a half pixel would round away from it.
+    void placementAtFractionalScales_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<QSize>("expectedSize");
+        QTest::addColumn<QPoint>("expectedPixels");
+
+        QTest::newRow("125 %, Left")
+            << 1.25 << false << QPoint(641, 41) << QSize(1250, 3) << QPoint(642, 42);
+        QTest::newRow("125 %, Right")
+            << 1.25 << true << QPoint(641, 41) << QSize(1250, 3) << QPoint(-609, 38);
+        QTest::newRow("150 %, Left")
+            << 1.5 << false << QPoint(333, 777) << QSize(1500, 3) << QPoint(334, 778);
+        QTest::newRow("150 %, Right, left of and above the primary screen")
+            << 1.5 << true << QPoint(-1001, -500) << QSize(1500, 3) << QPoint(-2501, -503);
+        QTest::newRow("175 %, Left")
+            << 1.75 << false << QPoint(1001, 500) << QSize(1750, 4) << QPoint(1002, 501);
+        QTest::newRow("175 %, Right")
+            << 1.75 << true << QPoint(1001, 500) << QSize(1750, 4) << QPoint(-749, 496);
+    }
+    void placementAtFractionalScales()
+    {
+        QFETCH(qreal, scale);
+        QFETCH(bool, right);
+        QFETCH(QPoint, pointer);
+        QFETCH(QSize, expectedSize);
+        QFETCH(QPoint, expectedPixels);
+        fake->screen.scaling = scale;
+        controls.left = !right;
+        controls.right = right;
+        lineOnWithoutTicks();
+        fake->pointer.positions = {pointer};
+
+        line->Timer1_Timer();
+
+        // Qt's offscreen screen is not scaled: its pixels are the screen's own here.
+        QCOMPARE(line->form2().size(), expectedSize);
+        QCOMPARE(line->form2().pos(), expectedPixels);
+        QVERIFY(fake->messages.shown.empty());
+    }
+
     // A pointer that moves between two looks must not put the bar at the old x and the new y.
     void bothEdgesComeFromOneLookAtThePointer_data()
     {

@@ -83,10 +83,12 @@ public:
     float factorX = 15;
     float factorY = 15;
     QSize pixels{1280, 1024};
+    qreal scaling = 1;
 
     float twipsPerPixelX() const override { return factorX; }
     float twipsPerPixelY() const override { return factorY; }
     QSize sizePixels() const override { return pixels; }
+    qreal scale() const override { return scaling; }
 };
 
 class MessageBox final : public platform::MessageBox

@@ -466,4 +466,53 @@ check "saying which plugin failed" grep -q \
     "$work/glintrow.log"
 mv "$work/qwindows.dll" "$program/platforms/qwindows.dll"
 
+# ---- Windows scaled to 125 and 150 % (120 and 144 dpi) ---------------------------------------
+
+# The settings window and the line grow with the desktop (a 1000-pixel line is 1250 of the
+# screen's own pixels at 125 %); the bar stands exactly one of the screen's own pixels beside
+# the pointer on either side, also near each edge of the screen; the full-width buttons show
+# their borders whole. Without the files beside the program, with fresh settings.
+rm -rf "$program/x" "$program/Splash" "$program/HAND-M.CUR"
+scaled() { awk -v n="$1" -v s="$scale" 'BEGIN { printf "%d", n * s + 0.5 }'; }
+# log_pixels DPI: Wine's scale, as the Display settings set Windows'.
+log_pixels() {
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%08x\n' \
+        "$1" >"$work/dpi.reg"
+    wine reg import "$(windows_path "$work/dpi.reg")" >/dev/null 2>&1
+}
+scaled_settings() { program_window "$(scaled "${SETTINGS_SIZE[0]}")" "$(scaled "${SETTINGS_SIZE[1]}")"; }
+readonly SCALED_POINTS=("641 41" "2 500" "1278 333" "777 1" "333 1022")
+for dpi in 120 144; do
+    scale=$(awk -v dpi="$dpi" 'BEGIN { print dpi / 96 }')
+    wine reg delete "$STORE" /f >/dev/null 2>&1
+    require "$dpi dpi: set" log_pixels "$dpi"
+    start_glintrow
+    require "$dpi dpi: a settings window of $(scaled 536)x$(scaled 333) appears" \
+        wait_for $START_SECONDS scaled_settings
+    settings=$(scaled_settings)
+    check "$dpi dpi: \"Select Color\" shows its border whole" \
+        border_whole "$settings" "$(scaled 20)" "$(scaled 258)" "$(scaled 293)"
+    check "$dpi dpi: the start button shows its border whole" \
+        border_whole "$settings" "$(scaled 20)" "$(scaled 294)" "$(scaled 329)"
+    require "$dpi dpi: click \"Start Using Glintrow\"" \
+        click_client "$settings" "$(scaled "${START_BUTTON[0]}")" "$(scaled "${START_BUTTON[1]}")"
+    require "$dpi dpi: the line appears" wait_for 10 bar_shown
+    bar=$(bar_window)
+    width=$(scaled 1000) height=$(scaled 2)
+    for point in "${SCALED_POINTS[@]}"; do
+        read -r x y <<<"$point"
+        check "$dpi dpi, Left: the ${width}x${height} line follows the pointer to ($x,$y)" \
+            bar_follows 1 1 "$width" "$height" "$x" "$y"
+    done
+    check "$dpi dpi: click \"Right\"" \
+        click_client "$settings" "$(scaled "${RIGHT_OPTION[0]}")" "$(scaled "${RIGHT_OPTION[1]}")"
+    for point in "${SCALED_POINTS[@]}"; do
+        read -r x y <<<"$point"
+        check "$dpi dpi, Right: the line follows the pointer to ($x,$y)" \
+            bar_follows "-$width" "-$height" "$width" "$height" "$x" "$y"
+    done
+    check "$dpi dpi: close the settings window" close_window "$settings"
+    check "$dpi dpi: the program ends" ends "$app"
+done
+
 finish
