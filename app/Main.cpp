@@ -42,6 +42,10 @@ QFont controlFont(qreal points)
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(points);
     font.setBold(true);
+    // Full hinting snaps a small bold face's stems to one pixel, as thin as the regular face
+    // (Windows' GDI at 9 pt); hinting only vertically keeps the weight visible. On Windows this
+    // also draws through DirectWrite.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     return font;
 }
 

@@ -373,6 +373,22 @@ fixed_frame() {
         return 1
     }
 }
+# bold_text X Y W H: the text in that part of the settings window's client area is drawn bold:
+# about half of its dark pixels have a dark right neighbour, where a regular face's one-pixel
+# stems give a fifth.
+bold_text() {
+    local x y w h ink pairs
+    read -r x y w h < <(geometry "$settings") || return 1
+    import -silent -window root -crop "$3x$4+$((x + $1))+$((y + $2))" +repage "$work/text.png" &&
+        convert "$work/text.png" -colorspace gray -threshold 50% -negate "$work/text.png" ||
+        return 1
+    ink=$(convert "$work/text.png" -format '%[fx:mean]' info:)
+    pairs=$(convert "$work/text.png" -morphology Erode Rectangle:2x1 -format '%[fx:mean]' info:)
+    awk -v ink="$ink" -v pairs="$pairs" 'BEGIN { exit !(ink > 0 && pairs / ink >= 0.37) }' || {
+        echo "$(awk -v ink="$ink" -v pairs="$pairs" 'BEGIN { printf "%.2f", pairs / ink }') of the dark pixels pair up"
+        return 1
+    }
+}
 # icon_16_is_the_files WINDOW ICO: the window's 16 x 16 icon is the .ico file's own 16 x 16
 # image, pixel for pixel, not one Windows shrank from a larger one.
 icon_16_is_the_files() {
@@ -401,6 +417,10 @@ check "the settings window is centred as Windows measures it, frame and title ba
     centred_as_windows_has_it
 check "it has a fixed frame: no sizing border, no maximise box, a minimise box" fixed_frame
 check "the window manager can neither maximise nor resize it" keeps_its_size "$settings"
+# Arial bold 9 pt, as on Linux: a frame's caption, a value label and an option button.
+check "the frame caption \"Line Thickness\" is bold" bold_text 20 104 74 14
+check "the value label \"Width = 1000\" is bold" bold_text 226 74 80 14
+check "the option button's \"Right\" is bold" bold_text 42 228 30 14
 # Windows shows the executable's 16 x 16 image on the title bar of a window without an icon of
 # its own, as the second copy's message box.
 start_glintrow
