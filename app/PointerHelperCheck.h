@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DesktopHelper.h"
+#include "platform/desktop/DesktopHelper.h"
 
 #include <QObject>
 #include <QPointer>

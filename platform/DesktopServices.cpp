@@ -1,16 +1,16 @@
 #include "platform/DesktopServices.h"
 
-#include "platform/BridgedPointer.h"
 #include "platform/Clock.h"
 #include "platform/ColourDialog.h"
-#include "platform/DesktopBridge.h"
 #include "platform/MessageBox.h"
-#include "platform/Pointer.h"
-#include "platform/PointerMotion.h"
 #include "platform/RandomDraw.h"
 #include "platform/Screen.h"
 #include "platform/ScreenPixels.h"
 #include "platform/UrlOpener.h"
+#include "platform/desktop/DesktopBridge.h"
+#include "platform/pointer/BridgedPointer.h"
+#include "platform/pointer/Pointer.h"
+#include "platform/pointer/PointerMotion.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DesktopHelper.h"
 #include "platform/Services.h"
+#include "platform/desktop/DesktopHelper.h"
 
 #include <memory>
 

@@ -5,16 +5,16 @@
 
 #include "platform/Clock.h"
 #include "platform/ColourDialog.h"
-#include "platform/DesktopHelper.h"
 #include "platform/Failure.h"
-#include "platform/GlobalShortcut.h"
 #include "platform/MessageBox.h"
-#include "platform/Pointer.h"
-#include "platform/PointerMotion.h"
 #include "platform/RandomDraw.h"
 #include "platform/Screen.h"
 #include "platform/Services.h"
 #include "platform/UrlOpener.h"
+#include "platform/desktop/DesktopHelper.h"
+#include "platform/pointer/Pointer.h"
+#include "platform/pointer/PointerMotion.h"
+#include "platform/shortcut/GlobalShortcut.h"
 
 #include <QStringList>
 #include <deque>

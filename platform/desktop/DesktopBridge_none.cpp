@@ -1,0 +1,28 @@
+#include "platform/desktop/DesktopBridge.h"
+#include "platform/pointer/BridgedPointer.h"
+
+#include <QDebug>
+
+namespace platform {
+
+namespace {
+
+// The window system tells where the pointer is; no helper is needed.
+class NoHelper final : public DesktopHelper
+{
+public:
+    void check(std::function<void(Status)> done) override { done(Status{}); }
+    void enable(std::function<void(bool)> done) override { done(true); }
+    QString helperName() const override { return {}; }
+    QString enableCommand() const override { return {}; }
+    void notify(const QString& text) override { qWarning().noquote() << text; }
+};
+
+} // namespace
+
+std::unique_ptr<DesktopHelper> makeDesktopHelper(BridgedPointer&)
+{
+    return std::make_unique<NoHelper>();
+}
+
+} // namespace platform

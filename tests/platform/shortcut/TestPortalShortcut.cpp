@@ -1,0 +1,319 @@
+#include "platform/shortcut/GlobalShortcut_portal.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QProcess>
+#include <QtTest>
+
+using State = platform::GlobalShortcut::State;
+
+namespace {
+
+struct Entry
+{
+    QString id;
+    QVariantMap properties;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const Entry& entry)
+{
+    argument.beginStructure();
+    argument << entry.id << entry.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, Entry& entry)
+{
+    argument.beginStructure();
+    argument >> entry.id >> entry.properties;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entry)
+
+namespace {
+
+const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+
+// The desktop portal as a Wayland desktop runs it, on a private bus: sessions, one bound
+// shortcut each, answers as Response signals on the request's path.
+class Portal final : public QDBusVirtualObject
+{
+public:
+    explicit Portal(QDBusConnection bus) : bus_(std::move(bus)) {}
+
+    bool offers = true;
+    uint bindResponse = 0;      // 1: the user declined
+    QString triggerDescription; // what the desktop binds; empty: nothing said
+    QStringList sessions;       // made, in order
+    QStringList closed;
+    QList<QVariantMap> bound; // the properties of each bound shortcut
+    QString boundId;
+
+    void activate(const QString& session, const QString& id)
+    {
+        QDBusMessage signal =
+            QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("Activated"));
+        signal << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(1)
+               << QVariantMap();
+        bus_.send(signal);
+    }
+    void change(const QString& session, const QString& trigger)
+    {
+        QDBusMessage signal =
+            QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("ShortcutsChanged"));
+        signal << QVariant::fromValue(QDBusObjectPath(session)) << shortcutsWith(trigger);
+        bus_.send(signal);
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        const QString member = message.member();
+        const QList<QVariant> arguments = message.arguments();
+        if (member == QLatin1String("Get")) {
+            if (!offers || arguments.value(0).toString() != kInterface) {
+                connection.send(message.createErrorReply(
+                    QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"), "no"));
+            } else {
+                connection.send(
+                    message.createReply(QVariant::fromValue(QDBusVariant(QVariant(1u)))));
+            }
+            return true;
+        }
+        if (member == QLatin1String("Close")) {
+            closed << message.path();
+            connection.send(message.createReply());
+            return true;
+        }
+        QString sender = message.service().mid(1);
+        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+        const QVariantMap options = mapOf(arguments.value(arguments.size() - 1));
+        const QString token = options.value(QStringLiteral("handle_token")).toString();
+        const QString request = QStringLiteral("%1/request/%2/%3").arg(kPath, sender, token);
+        connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+        if (member == QLatin1String("CreateSession")) {
+            const QString session =
+                QStringLiteral("%1/session/%2/%3")
+                    .arg(kPath, sender,
+                         options.value(QStringLiteral("session_handle_token")).toString());
+            sessions << session;
+            respond(request, 0, {{QStringLiteral("session_handle"), session}});
+        } else if (member == QLatin1String("BindShortcuts")) {
+            QList<Entry> entries;
+            qvariant_cast<QDBusArgument>(arguments.at(1)) >> entries;
+            for (const Entry& entry : entries) {
+                boundId = entry.id;
+                bound << entry.properties;
+            }
+            QVariantMap results;
+            if (!triggerDescription.isEmpty())
+                results.insert(QStringLiteral("shortcuts"), shortcutsWith(triggerDescription));
+            respond(request, bindResponse, results);
+        }
+        return true;
+    }
+
+private:
+    static QVariantMap mapOf(const QVariant& value)
+    {
+        QVariantMap map;
+        if (value.userType() == qMetaTypeId<QDBusArgument>())
+            qvariant_cast<QDBusArgument>(value) >> map;
+        else
+            map = value.toMap();
+        return map;
+    }
+    QVariant shortcutsWith(const QString& trigger) const
+    {
+        return QVariant::fromValue(
+            QList<Entry>{{boundId, {{QStringLiteral("trigger_description"), trigger}}}});
+    }
+    void respond(const QString& request, uint response, const QVariantMap& results)
+    {
+        // After the method's reply, as a portal that asks the user answers much later.
+        QTimer::singleShot(10, [this, request, response, results] {
+            QDBusMessage signal = QDBusMessage::createSignal(
+                request, QStringLiteral("org.freedesktop.portal.Request"),
+                QStringLiteral("Response"));
+            signal << response << results;
+            bus_.send(signal);
+        });
+    }
+
+    QDBusConnection bus_;
+};
+
+} // namespace
+
+class TestPortalShortcut : public QObject
+{
+    Q_OBJECT
+
+    QProcess daemon_;
+    QString address_;
+    int connections_ = 0;
+    std::unique_ptr<Portal> portal_;
+    std::unique_ptr<QDBusConnection> portalBus_;
+
+    QDBusConnection newConnection(const QString& name)
+    {
+        return QDBusConnection::connectToBus(address_,
+                                             QStringLiteral("%1-%2").arg(name).arg(++connections_));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qDBusRegisterMetaType<Entry>();
+        qDBusRegisterMetaType<QList<Entry>>();
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                       QStringLiteral("--print-address")});
+        if (!daemon_.waitForStarted(5000))
+            QSKIP("no dbus-daemon (package dbus)");
+        QVERIFY(daemon_.waitForReadyRead(5000));
+        address_ = QString::fromLatin1(daemon_.readLine()).trimmed();
+        QVERIFY(!address_.isEmpty());
+    }
+    void cleanupTestCase()
+    {
+        daemon_.kill();
+        daemon_.waitForFinished(5000);
+    }
+
+    void init()
+    {
+        portalBus_ = std::make_unique<QDBusConnection>(newConnection(QStringLiteral("portal")));
+        QVERIFY(portalBus_->isConnected());
+        portal_ = std::make_unique<Portal>(*portalBus_);
+        QVERIFY(portalBus_->registerVirtualObject(kPath, portal_.get(), QDBusConnection::SubPath));
+        QVERIFY(portalBus_->registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    }
+    void cleanup()
+    {
+        portalBus_->unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        portalBus_->unregisterObject(kPath, QDBusConnection::UnregisterTree);
+        QDBusConnection::disconnectFromBus(portalBus_->name());
+        portalBus_.reset();
+        portal_.reset();
+    }
+
+    void triggers_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("default") << QKeySequence(Qt::META | Qt::ALT | Qt::Key_R) << "ALT+LOGO+r";
+        QTest::newRow("all four") << QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::META |
+                                                  Qt::Key_F5)
+                                  << "CTRL+ALT+SHIFT+LOGO+F5";
+        QTest::newRow("digit") << QKeySequence(Qt::CTRL | Qt::Key_7) << "CTRL+7";
+        QTest::newRow("punctuation") << QKeySequence(Qt::CTRL | Qt::Key_Comma) << "CTRL+comma";
+        QTest::newRow("page") << QKeySequence(Qt::ALT | Qt::Key_PageDown) << "ALT+Page_Down";
+        QTest::newRow("no name for it") << QKeySequence(Qt::CTRL | Qt::Key_Adiaeresis) << "";
+        QTest::newRow("none") << QKeySequence() << "";
+    }
+    void triggers()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, trigger);
+        QCOMPARE(platform::portalTrigger(keys), trigger);
+    }
+
+    // The keys are asked for in a session of their own; the desktop's answer says which
+    // keys it bound, and only their presses in that session count.
+    void bindsAndActivates()
+    {
+        portal_->triggerDescription = QStringLiteral("Super+Alt+R");
+        platform::PortalShortcut shortcut(newConnection(QStringLiteral("program")));
+        QSignalSpy activated(&shortcut, &platform::GlobalShortcut::activated);
+        shortcut.setKeys(QKeySequence(Qt::META | Qt::ALT | Qt::Key_R));
+        QCOMPARE(shortcut.state(), State::Pending);
+        QTRY_COMPARE(shortcut.state(), State::Active);
+        QCOMPARE(shortcut.trigger(), QStringLiteral("Super+Alt+R"));
+        QCOMPARE(portal_->sessions.size(), 1);
+        QCOMPARE(portal_->bound.size(), 1);
+        QCOMPARE(portal_->bound[0].value(QStringLiteral("preferred_trigger")).toString(),
+                 QStringLiteral("ALT+LOGO+r"));
+        QVERIFY(!portal_->bound[0].value(QStringLiteral("description")).toString().isEmpty());
+
+        const QString session = portal_->sessions[0];
+        portal_->activate(session, portal_->boundId);
+        QTRY_COMPARE(activated.count(), 1);
+        portal_->activate(session, QStringLiteral("something-else"));
+        portal_->activate(session + QStringLiteral("x"), portal_->boundId);
+        portal_->activate(session, portal_->boundId);
+        QTRY_COMPARE(activated.count(), 2);
+        QTest::qWait(100);
+        QCOMPARE(activated.count(), 2);
+
+        // The user binds other keys in the desktop's settings.
+        portal_->change(session, QStringLiteral("Ctrl+F12"));
+        QTRY_COMPARE(shortcut.trigger(), QStringLiteral("Ctrl+F12"));
+    }
+
+    // Other keys need a new session; none closes it, and the keys can come back.
+    void changesKeys()
+    {
+        platform::PortalShortcut shortcut(newConnection(QStringLiteral("program")));
+        QSignalSpy activated(&shortcut, &platform::GlobalShortcut::activated);
+        shortcut.setKeys(QKeySequence(Qt::META | Qt::ALT | Qt::Key_R));
+        QTRY_COMPARE(shortcut.state(), State::Active);
+        shortcut.setKeys(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_G));
+        QTRY_COMPARE(portal_->sessions.size(), 2);
+        QTRY_COMPARE(shortcut.state(), State::Active);
+        QTRY_COMPARE(portal_->closed, QStringList{portal_->sessions[0]});
+        QCOMPARE(portal_->bound.last().value(QStringLiteral("preferred_trigger")).toString(),
+                 QStringLiteral("CTRL+ALT+g"));
+        // Presses of the old session no longer count.
+        portal_->activate(portal_->sessions[0], portal_->boundId);
+        portal_->activate(portal_->sessions[1], portal_->boundId);
+        QTRY_COMPARE(activated.count(), 1);
+
+        shortcut.setKeys(QKeySequence());
+        QCOMPARE(shortcut.state(), State::Off);
+        QTRY_COMPARE(portal_->closed.size(), 2);
+        shortcut.setKeys(QKeySequence(Qt::META | Qt::ALT | Qt::Key_R));
+        QTRY_COMPARE(shortcut.state(), State::Active);
+        QCOMPARE(portal_->sessions.size(), 3);
+    }
+
+    void userDeclines()
+    {
+        portal_->bindResponse = 1;
+        platform::PortalShortcut shortcut(newConnection(QStringLiteral("program")));
+        shortcut.setKeys(QKeySequence(Qt::META | Qt::ALT | Qt::Key_R));
+        QTRY_COMPARE(shortcut.state(), State::Failed);
+    }
+
+    // A portal without global shortcuts (GNOME 43), or no session bus at all.
+    void noGlobalShortcuts()
+    {
+        portal_->offers = false;
+        platform::PortalShortcut shortcut(newConnection(QStringLiteral("program")));
+        QSignalSpy known(&shortcut, &platform::PortalShortcut::portalKnown);
+        shortcut.setKeys(QKeySequence(Qt::META | Qt::ALT | Qt::Key_R));
+        QTRY_COMPARE(shortcut.state(), State::Unsupported);
+        QCOMPARE(known.count(), 1);
+        QCOMPARE(shortcut.portal(), platform::PortalShortcut::Portal::Absent);
+        QVERIFY(portal_->sessions.isEmpty());
+
+        platform::PortalShortcut busless(QDBusConnection(QStringLiteral("not connected")));
+        busless.setKeys(QKeySequence(Qt::META | Qt::ALT | Qt::Key_R));
+        QCOMPARE(busless.state(), State::Unsupported);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPortalShortcut)
+#include "TestPortalShortcut.moc"
