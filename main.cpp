@@ -61,7 +61,7 @@ int main(int argc, char* argv[])
 
     if (!shell.Form_Load())
         return 0;
-    app::PointerHelperCheck helperCheck(desktop.helper(), services.messages, store, &form);
+    app::PointerHelperCheck helperCheck(desktop.pointerHelper(), services.messages, store, &form);
     const std::unique_ptr<platform::GlobalShortcut> shortcut = platform::makeGlobalShortcut();
     app::Switchboard switchboard(form, store, *shortcut, [&form] { form.close(); });
     // Before the window shows: a tray that comes as a window of its own (Wine's) must not take

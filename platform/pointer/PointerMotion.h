@@ -12,7 +12,7 @@ namespace platform {
 // once instead of at its next poll.
 //
 // Sources: the window system's (X11 raw motion, a Windows low-level mouse hook), built in by a
-// native backend, and any other that calls push(), such as a desktop's helper over D-Bus. A
+// native backend, and any other that calls push(), such as the pointer helper's reports. A
 // report carries where the pointer is now, in screen pixels as Pointer gives them, or nothing
 // when the source knows only that the pointer moved (X11 raw motion): the listener then reads
 // the pointer itself. A pushed position and a native report are one and the same to the

@@ -1,4 +1,5 @@
 #include "platform/shortcut/GlobalShortcut_portal.h"
+#include "support/PrivateBus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -7,7 +8,6 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QProcess>
 #include <QtTest>
 
 using State = platform::GlobalShortcut::State;
@@ -161,37 +161,22 @@ class TestPortalShortcut : public QObject
 {
     Q_OBJECT
 
-    QProcess daemon_;
-    QString address_;
-    int connections_ = 0;
+    support::PrivateBus bus_;
     std::unique_ptr<Portal> portal_;
     std::unique_ptr<QDBusConnection> portalBus_;
 
-    QDBusConnection newConnection(const QString& name)
-    {
-        return QDBusConnection::connectToBus(address_,
-                                             QStringLiteral("%1-%2").arg(name).arg(++connections_));
-    }
+    QDBusConnection newConnection(const QString& name) { return bus_.connect(name); }
 
 private slots:
     void initTestCase()
     {
         qDBusRegisterMetaType<Entry>();
         qDBusRegisterMetaType<QList<Entry>>();
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                       QStringLiteral("--print-address")});
-        if (!daemon_.waitForStarted(5000))
+        if (!bus_.start())
             QSKIP("no dbus-daemon (package dbus)");
-        QVERIFY(daemon_.waitForReadyRead(5000));
-        address_ = QString::fromLatin1(daemon_.readLine()).trimmed();
-        QVERIFY(!address_.isEmpty());
+        QVERIFY(!bus_.address().isEmpty());
     }
-    void cleanupTestCase()
-    {
-        daemon_.kill();
-        daemon_.waitForFinished(5000);
-    }
+    void cleanupTestCase() { bus_.stop(); }
 
     void init()
     {

@@ -1,19 +1,11 @@
-#include "platform/pointer/BridgedPointer.h"
+#include "platform/pointer/HelpedPointer.h"
 #include "support/Fakes.h"
 
 #include <QtTest>
 
-using platform::BridgedPointer;
+using platform::HelpedPointer;
 
 namespace {
-
-class Helper final : public platform::PointerHelper
-{
-public:
-    std::vector<bool> calls; // true start, false stop
-    void start() override { calls.push_back(true); }
-    void stop() override { calls.push_back(false); }
-};
 
 QPoint read(const platform::Pointer& pointer)
 {
@@ -25,14 +17,15 @@ QPoint read(const platform::Pointer& pointer)
 
 } // namespace
 
-class TestBridgedPointer : public QObject
+class TestHelpedPointer : public QObject
 {
     Q_OBJECT
 
     fakes::Pointer windowSystem;
     fakes::Clock clock;
-    Helper helper;
-    std::unique_ptr<BridgedPointer> pointer;
+    fakes::PointerMotion motion;
+    fakes::PointerHelper helper;
+    std::unique_ptr<HelpedPointer> pointer;
 
 private Q_SLOTS:
     void init()
@@ -40,8 +33,8 @@ private Q_SLOTS:
         windowSystem = fakes::Pointer();
         windowSystem.positions = {QPoint(10, 10)};
         clock = fakes::Clock();
-        helper = Helper();
-        pointer = std::make_unique<BridgedPointer>(windowSystem, clock);
+        helper.following.clear();
+        pointer = std::make_unique<HelpedPointer>(windowSystem, clock, motion);
         pointer->setHelper(&helper);
     }
 
@@ -62,7 +55,7 @@ private Q_SLOTS:
         pointer->setFollowing(false);
         pointer->setFollowing(true);
         pointer->setFollowing(false);
-        QCOMPARE(helper.calls, (std::vector<bool>{true, false, true, false}));
+        QCOMPARE(helper.following, (std::vector<bool>{true, false, true, false}));
     }
 
     void aFreshReportWinsWithoutAskingTheWindowSystem()
@@ -70,7 +63,7 @@ private Q_SLOTS:
         pointer->setFollowing(true);
         pointer->reported(QPoint(500, 300));
         windowSystem.queries = 0;
-        clock.now = BridgedPointer::kFreshMs - 1;
+        clock.now = HelpedPointer::kFreshMs - 1;
         QCOMPARE(read(*pointer), QPoint(500, 300));
         QCOMPARE(windowSystem.queries, 0);
         QVERIFY(pointer->helperLive());
@@ -131,14 +124,20 @@ private Q_SLOTS:
         QCOMPARE(read(*pointer), QPoint(800, 300));
     }
 
+    // Each report moves the line at once, as the window system's own motion does.
     void eachReportIsPassedOnAsItArrives()
     {
         std::vector<QPoint> moves;
-        pointer->setMovedHandler([&moves](QPoint p) { moves.push_back(p); });
-        pointer->reported(QPoint(1, 1)); // not following: dropped
+        motion.start([&moves](std::optional<QPoint> p) { moves.push_back(p.value_or(QPoint())); });
+        const auto report = [this](QPoint position) {
+            pointer->reported(position);
+            QCoreApplication::processEvents();
+        };
+        report(QPoint(1, 1)); // not following: dropped
         pointer->setFollowing(true);
-        pointer->reported(QPoint(2, 2));
-        pointer->reported(QPoint(3, 3));
+        report(QPoint(2, 2));
+        report(QPoint(3, 3));
+        motion.stop();
         QCOMPARE(moves, (std::vector<QPoint>{QPoint(2, 2), QPoint(3, 3)}));
     }
 
@@ -153,12 +152,12 @@ private Q_SLOTS:
 
     void withoutAHelperFollowingChangesNothing()
     {
-        BridgedPointer bare(windowSystem, clock);
+        HelpedPointer bare(windowSystem, clock, motion);
         bare.setFollowing(true);
         QCOMPARE(read(bare), QPoint(10, 10));
         bare.setFollowing(false);
     }
 };
 
-QTEST_MAIN(TestBridgedPointer)
-#include "TestBridgedPointer.moc"
+QTEST_MAIN(TestHelpedPointer)
+#include "TestHelpedPointer.moc"

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace platform {
 
-// The helper a Wayland desktop needs so that the program learns where the pointer is over
-// native Wayland windows, as the rest of the program sees it. Every call returns at once; the
-// answers come later on the user-interface thread, also when the desktop doesn't answer at all.
-class DesktopHelper
+// The pointer helper: what runs inside a Wayland compositor (a KWin script, a GNOME Shell
+// extension) and reports where the pointer is, so that the program learns it over native Wayland
+// windows too, as the rest of the program sees it. This is the program's side of it. Every call
+// returns at once; the answers come later on the user-interface thread, also when the desktop
+// doesn't answer at all.
+class PointerHelper
 {
 public:
     enum class Desktop
@@ -33,7 +37,18 @@ public:
         State state = State::Working;
     };
 
-    virtual ~DesktopHelper() = default;
+    // Where the helper's reports go: the pointer that follows them.
+    class Reports
+    {
+    public:
+        virtual ~Reports() = default;
+        // A position, already in screen pixels.
+        virtual void reported(QPoint position) = 0;
+        // The helper has said it stops reporting.
+        virtual void helperStopped() = 0;
+    };
+
+    virtual ~PointerHelper() = default;
 
     // Finds out which desktop this is and the state of its helper; `done` runs once.
     virtual void check(std::function<void(Status)> done) = 0;
@@ -45,6 +60,16 @@ public:
     // Tells the user something that needs no answer, without taking the focus: a line on the
     // standard error and, where the desktop shows them, a notification.
     virtual void notify(const QString& text) = 0;
+
+    // The helper reports while the line is on: started when it goes on, stopped when it goes
+    // off. Neither call waits for the desktop.
+    virtual void start() = 0;
+    virtual void stop() = 0;
 };
+
+// The pointer helper of this window system, chosen by the build: over the session D-Bus on Linux
+// (KWin's scripting interface, GNOME Shell's extensions), none elsewhere. Its reports go to
+// `reports`.
+std::unique_ptr<PointerHelper> makePointerHelper(PointerHelper::Reports& reports);
 
 } // namespace platform

@@ -1,15 +1,16 @@
-#include "platform/pointer/BridgedPointer.h"
+#include "platform/pointer/HelpedPointer.h"
 
 #include "platform/Clock.h"
+#include "platform/pointer/PointerMotion.h"
 
 namespace platform {
 
-BridgedPointer::BridgedPointer(const Pointer& windowSystem, const Clock& clock)
-    : windowSystem_(windowSystem), clock_(clock)
+HelpedPointer::HelpedPointer(const Pointer& windowSystem, const Clock& clock, PointerMotion& motion)
+    : windowSystem_(windowSystem), clock_(clock), motion_(motion)
 {
 }
 
-bool BridgedPointer::position(QPoint& position) const
+bool HelpedPointer::position(QPoint& position) const
 {
     if (!report_)
         return windowSystem_.position(position);
@@ -29,7 +30,7 @@ bool BridgedPointer::position(QPoint& position) const
     return true;
 }
 
-void BridgedPointer::setFollowing(bool following)
+void HelpedPointer::setFollowing(bool following)
 {
     if (following == following_)
         return;
@@ -43,7 +44,7 @@ void BridgedPointer::setFollowing(bool following)
         helper_->stop();
 }
 
-void BridgedPointer::reported(QPoint position)
+void HelpedPointer::reported(QPoint position)
 {
     // A helper left running by an earlier run may still report while the line is off.
     if (!following_)
@@ -52,15 +53,15 @@ void BridgedPointer::reported(QPoint position)
     reportedAt_ = clock_.monotonicMs();
     staleFrom_.reset();
     helperQuiet_ = false;
-    reportMoved(position);
+    motion_.push(position);
 }
 
-void BridgedPointer::helperStopped()
+void HelpedPointer::helperStopped()
 {
     report_.reset();
 }
 
-bool BridgedPointer::helperLive() const
+bool HelpedPointer::helperLive() const
 {
     return report_ && !helperQuiet_;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/desktop/PointerHelper.h"
 #include "platform/pointer/Pointer.h"
 
 #include <QtGlobal>
@@ -8,47 +9,41 @@
 namespace platform {
 
 class Clock;
+class PointerMotion;
 
-// The program's side of a desktop's pointer helper: started when the line goes on, stopped when
-// it goes off. Neither call waits for the desktop.
-class PointerHelper
-{
-public:
-    virtual ~PointerHelper() = default;
-    virtual void start() = 0;
-    virtual void stop() = 0;
-};
-
-// The pointer on a desktop whose compositor may report positions through a helper: the helper's
-// latest report while it keeps reporting, else the window system's own (XWayland's there).
+// The pointer on a desktop whose compositor may report positions through a pointer helper: the
+// helper's latest report while it keeps reporting, else the window system's own (XWayland's
+// there).
 //
 // A fresh report is taken as it is. Once the helper has been quiet for a while, the window
 // system is asked as well: the pointer at rest leaves both still, but a window system that sees
 // the pointer move while the helper stays quiet means the helper has stopped (unloaded, switched
 // off), and its position counts until the helper reports again.
-class BridgedPointer final : public Pointer
+class HelpedPointer final : public Pointer, public PointerHelper::Reports
 {
 public:
     // A report younger than this is current; the helper reports every move at once.
     static constexpr qint64 kFreshMs = 250;
 
-    BridgedPointer(const Pointer& windowSystem, const Clock& clock);
+    // Each report is pushed to `motion` as it arrives, so that what follows the pointer moves
+    // at once, as with the window system's own motion.
+    HelpedPointer(const Pointer& windowSystem, const Clock& clock, PointerMotion& motion);
 
+    // Started when the line goes on, stopped when it goes off; none by default.
     void setHelper(PointerHelper* helper) { helper_ = helper; }
 
     bool position(QPoint& position) const override;
     void setFollowing(bool following) override;
 
-    // A position from the helper, already in screen pixels.
-    void reported(QPoint position);
-    // The helper has said it stops reporting.
-    void helperStopped();
+    void reported(QPoint position) override;
+    void helperStopped() override;
     // Whether the latest position comes from the helper.
     bool helperLive() const;
 
 private:
     const Pointer& windowSystem_;
     const Clock& clock_;
+    PointerMotion& motion_;
     PointerHelper* helper_ = nullptr;
     bool following_ = false;
     std::optional<QPoint> report_;

@@ -1,5 +1,4 @@
-#include "platform/desktop/DesktopBridge.h"
-#include "platform/pointer/BridgedPointer.h"
+#include "platform/desktop/PointerHelper.h"
 
 #include <QDebug>
 
@@ -8,7 +7,7 @@ namespace platform {
 namespace {
 
 // The window system tells where the pointer is; no helper is needed.
-class NoHelper final : public DesktopHelper
+class NoHelper final : public PointerHelper
 {
 public:
     void check(std::function<void(Status)> done) override { done(Status{}); }
@@ -16,11 +15,13 @@ public:
     QString helperName() const override { return {}; }
     QString enableCommand() const override { return {}; }
     void notify(const QString& text) override { qWarning().noquote() << text; }
+    void start() override {}
+    void stop() override {}
 };
 
 } // namespace
 
-std::unique_ptr<DesktopHelper> makeDesktopHelper(BridgedPointer&)
+std::unique_ptr<PointerHelper> makePointerHelper(PointerHelper::Reports&)
 {
     return std::make_unique<NoHelper>();
 }
