@@ -8,10 +8,6 @@
 
 namespace platform {
 
-// The keys in the form the desktop portal takes as a preferred trigger ("LOGO+ALT+r"), or
-// empty for a key it has no name for.
-QString portalTrigger(const QKeySequence& keys);
-
 // The global shortcut of the desktop portal (org.freedesktop.portal.GlobalShortcuts), which
 // Wayland desktops offer instead of key grabs: a session holds one shortcut, bound with the
 // keys as the preferred trigger. The desktop may ask the user, and may bind other keys; it

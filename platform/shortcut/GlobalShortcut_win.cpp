@@ -1,4 +1,5 @@
 #include "platform/shortcut/GlobalShortcut.h"
+#include "platform/shortcut/Keys_win.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -12,63 +13,6 @@
 namespace platform {
 
 namespace {
-
-// The virtual-key code of a Qt key, or 0 for one that has none.
-UINT virtualKeyFor(Qt::Key key)
-{
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return UINT(key); // 'A'..'Z', '0'..'9'
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return VK_F1 + UINT(key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Space:
-        return VK_SPACE;
-    case Qt::Key_Escape:
-        return VK_ESCAPE;
-    case Qt::Key_Tab:
-        return VK_TAB;
-    case Qt::Key_Backspace:
-        return VK_BACK;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return VK_RETURN;
-    case Qt::Key_Insert:
-        return VK_INSERT;
-    case Qt::Key_Delete:
-        return VK_DELETE;
-    case Qt::Key_Pause:
-        return VK_PAUSE;
-    case Qt::Key_Print:
-        return VK_SNAPSHOT;
-    case Qt::Key_Home:
-        return VK_HOME;
-    case Qt::Key_End:
-        return VK_END;
-    case Qt::Key_Left:
-        return VK_LEFT;
-    case Qt::Key_Up:
-        return VK_UP;
-    case Qt::Key_Right:
-        return VK_RIGHT;
-    case Qt::Key_Down:
-        return VK_DOWN;
-    case Qt::Key_PageUp:
-        return VK_PRIOR;
-    case Qt::Key_PageDown:
-        return VK_NEXT;
-    case Qt::Key_Menu:
-        return VK_APPS;
-    default:
-        break;
-    }
-    // Punctuation: whatever key of the current layout types the character.
-    if (key >= Qt::Key_Space && key <= Qt::Key_ydiaeresis) {
-        const SHORT scan = VkKeyScanW(WCHAR(key));
-        if (scan != -1)
-            return UINT(scan & 0xFF);
-    }
-    return 0;
-}
 
 // A hotkey of this thread: Windows posts WM_HOTKEY to the thread's queue, where Qt's native
 // event filters see it.
@@ -101,16 +45,7 @@ public:
             return;
         }
         // A held key repeats; only its first press counts.
-        UINT modifiers = MOD_NOREPEAT;
-        const Qt::KeyboardModifiers qt = combination.keyboardModifiers();
-        if (qt & Qt::ShiftModifier)
-            modifiers |= MOD_SHIFT;
-        if (qt & Qt::ControlModifier)
-            modifiers |= MOD_CONTROL;
-        if (qt & Qt::AltModifier)
-            modifiers |= MOD_ALT;
-        if (qt & Qt::MetaModifier)
-            modifiers |= MOD_WIN;
+        const UINT modifiers = MOD_NOREPEAT | hotkeyModifiers(combination.keyboardModifiers());
         if (RegisterHotKey(nullptr, kId, modifiers, key)) {
             registered_ = true;
             setState(State::Active);

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QTimer>
-#include <X11/keysym.h>
 #include <cstdlib>
 #include <memory>
 
@@ -20,62 +19,6 @@ template <class Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::fr
 template <class Reply> ReplyPtr<Reply> own(Reply* reply)
 {
     return ReplyPtr<Reply>(reply, &std::free);
-}
-
-// The X keysym of a Qt key as a keyboard mapping lists it (letters in lower case), or 0 for a
-// key that has none here.
-xcb_keysym_t keysymFor(Qt::Key key)
-{
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return XK_a + (key - Qt::Key_A);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
-        return XK_F1 + (key - Qt::Key_F1);
-    // Latin-1 keys share their codes with their keysyms; letters are listed in lower case.
-    if ((key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) ||
-        (key >= Qt::Key_nobreakspace && key <= Qt::Key_ydiaeresis)) {
-        const QChar character(static_cast<char16_t>(key));
-        return character.toLower().unicode();
-    }
-    switch (key) {
-    case Qt::Key_Escape:
-        return XK_Escape;
-    case Qt::Key_Tab:
-        return XK_Tab;
-    case Qt::Key_Backspace:
-        return XK_BackSpace;
-    case Qt::Key_Return:
-        return XK_Return;
-    case Qt::Key_Enter:
-        return XK_KP_Enter;
-    case Qt::Key_Insert:
-        return XK_Insert;
-    case Qt::Key_Delete:
-        return XK_Delete;
-    case Qt::Key_Pause:
-        return XK_Pause;
-    case Qt::Key_Print:
-        return XK_Print;
-    case Qt::Key_Home:
-        return XK_Home;
-    case Qt::Key_End:
-        return XK_End;
-    case Qt::Key_Left:
-        return XK_Left;
-    case Qt::Key_Up:
-        return XK_Up;
-    case Qt::Key_Right:
-        return XK_Right;
-    case Qt::Key_Down:
-        return XK_Down;
-    case Qt::Key_PageUp:
-        return XK_Prior;
-    case Qt::Key_PageDown:
-        return XK_Next;
-    case Qt::Key_Menu:
-        return XK_Menu;
-    default:
-        return 0;
-    }
 }
 
 } // namespace
@@ -134,33 +77,21 @@ private:
     ReplyPtr<xcb_get_keyboard_mapping_reply_t> reply_;
 };
 
-X11KeyGrab::Modifiers X11KeyGrab::readModifiers(const KeyboardMap& keyboard) const
+X11Modifiers X11KeyGrab::readModifiers(const KeyboardMap& keyboard) const
 {
-    Modifiers found;
+    X11Modifiers found;
     auto mapping = own(xcb_get_modifier_mapping_reply(
         connection_, xcb_get_modifier_mapping(connection_), nullptr));
     if (!mapping)
         return found;
     const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mapping.get());
     const int perModifier = mapping->keycodes_per_modifier;
-    bool altSeen = false, superSeen = false, numLockSeen = false;
     // Shift, Lock and Control have fixed places; Alt, Super and Num Lock sit on Mod1 to Mod5
     // as the keyboard map puts them.
     for (int modifier = 3; modifier < 8; ++modifier) {
-        const auto mask = uint16_t(1u << modifier);
-        for (int i = 0; i < perModifier; ++i) {
-            const xcb_keysym_t keysym = keyboard.keysym(codes[modifier * perModifier + i], 0);
-            if ((keysym == XK_Alt_L || keysym == XK_Alt_R) && !altSeen) {
-                found.alt = mask;
-                altSeen = true;
-            } else if ((keysym == XK_Super_L || keysym == XK_Super_R) && !superSeen) {
-                found.super = mask;
-                superSeen = true;
-            } else if (keysym == XK_Num_Lock && !numLockSeen) {
-                found.numLock = mask;
-                numLockSeen = true;
-            }
-        }
+        for (int i = 0; i < perModifier; ++i)
+            found.take(keyboard.keysym(codes[modifier * perModifier + i], 0),
+                       uint16_t(1u << modifier));
     }
     return found;
 }
@@ -203,16 +134,7 @@ void X11KeyGrab::grab()
         setState(State::Failed);
         return;
     }
-    uint16_t wanted = 0;
-    const Qt::KeyboardModifiers qt = combination.keyboardModifiers();
-    if (qt & Qt::ShiftModifier)
-        wanted |= modifiers_.shift;
-    if (qt & Qt::ControlModifier)
-        wanted |= modifiers_.control;
-    if (qt & Qt::AltModifier)
-        wanted |= modifiers_.alt;
-    if (qt & Qt::MetaModifier)
-        wanted |= modifiers_.super;
+    const uint16_t wanted = modifiers_.bits(combination.keyboardModifiers());
 
     std::vector<std::pair<std::pair<xcb_keycode_t, uint16_t>, xcb_void_cookie_t>> requests;
     for (const auto& [code, needsShift] : codes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/shortcut/GlobalShortcut.h"
+#include "platform/shortcut/Keys_x11.h"
 
 #include <QAbstractNativeEventFilter>
 #include <cstdint>
@@ -23,20 +24,11 @@ public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
 private:
-    struct Modifiers
-    {
-        uint16_t shift = XCB_MOD_MASK_SHIFT;
-        uint16_t control = XCB_MOD_MASK_CONTROL;
-        uint16_t alt = XCB_MOD_MASK_1;
-        uint16_t super = XCB_MOD_MASK_4;
-        uint16_t numLock = XCB_MOD_MASK_2;
-    };
-
     class KeyboardMap;
 
     void grab();
     void ungrab();
-    Modifiers readModifiers(const KeyboardMap& keyboard) const;
+    X11Modifiers readModifiers(const KeyboardMap& keyboard) const;
     // Every key code that gives the keysym, and whether it takes Shift to give it.
     static std::vector<std::pair<xcb_keycode_t, bool>> keycodesFor(const KeyboardMap& keyboard,
                                                                    xcb_keysym_t keysym);
@@ -47,7 +39,7 @@ private:
     xcb_window_t root_;
     bool limited_;
     QKeySequence keys_;
-    Modifiers modifiers_;
+    X11Modifiers modifiers_;
     // The grabbed keys: each key code with the modifiers it takes.
     std::vector<std::pair<xcb_keycode_t, uint16_t>> grabbed_;
     // Held keys repeat; only the first press counts.
