@@ -1,44 +1,13 @@
 #include "platform/shortcut/GlobalShortcut_portal.h"
 
 #include "platform/shortcut/Keys_portal.h"
+#include "platform/shortcut/PortalWire.h"
 
 #include <QCoreApplication>
-#include <QDBusArgument>
-#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QMetaType>
-
-namespace {
-
-// One entry of the portal's shortcut lists, a(sa{sv}): an id and its properties.
-struct PortalEntry
-{
-    QString id;
-    QVariantMap properties;
-};
-
-QDBusArgument& operator<<(QDBusArgument& argument, const PortalEntry& entry)
-{
-    argument.beginStructure();
-    argument << entry.id << entry.properties;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, PortalEntry& entry)
-{
-    argument.beginStructure();
-    argument >> entry.id >> entry.properties;
-    argument.endStructure();
-    return argument;
-}
-
-} // namespace
-
-Q_DECLARE_METATYPE(PortalEntry)
 
 namespace platform {
 
@@ -51,27 +20,6 @@ const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request
 const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 const QString kShortcutId = QStringLiteral("toggle-line");
 
-void registerTypes()
-{
-    static const bool registered = [] {
-        qDBusRegisterMetaType<PortalEntry>();
-        qDBusRegisterMetaType<QList<PortalEntry>>();
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
-
-// a{sv} as QtDBus hands it over: still marshalled, or already a map.
-QVariantMap toMap(const QVariant& value)
-{
-    QVariantMap map;
-    if (value.userType() == qMetaTypeId<QDBusArgument>())
-        qvariant_cast<QDBusArgument>(value) >> map;
-    else
-        map = value.toMap();
-    return map;
-}
-
 uint responseCode(const QDBusMessage& message)
 {
     const QList<QVariant> arguments = message.arguments();
@@ -82,7 +30,7 @@ uint responseCode(const QDBusMessage& message)
 
 PortalShortcut::PortalShortcut(QDBusConnection bus) : bus_(std::move(bus))
 {
-    registerTypes();
+    registerPortalTypes();
     if (!bus_.isConnected()) {
         portal_ = Portal::Absent;
         return;
@@ -204,7 +152,7 @@ void PortalShortcut::requestAnswered(const QDBusMessage& message)
     const auto answered = std::exchange(pendingAnswer_, nullptr);
     const QList<QVariant> arguments = message.arguments();
     (this->*answered)(responseCode(message),
-                      arguments.size() > 1 ? toMap(arguments.at(1)) : QVariantMap());
+                      arguments.size() > 1 ? portalMap(arguments.at(1)) : QVariantMap());
 }
 
 void PortalShortcut::createSession()
@@ -255,12 +203,7 @@ void PortalShortcut::takeTrigger(const QVariant& shortcuts)
 {
     if (!shortcuts.isValid())
         return;
-    QList<PortalEntry> entries;
-    if (shortcuts.userType() == qMetaTypeId<QDBusArgument>())
-        qvariant_cast<QDBusArgument>(shortcuts) >> entries;
-    else
-        entries = shortcuts.value<QList<PortalEntry>>();
-    for (const PortalEntry& entry : entries) {
+    for (const PortalEntry& entry : portalEntries(shortcuts)) {
         if (entry.id == kShortcutId) {
             setState(State::Active,
                      entry.properties.value(QStringLiteral("trigger_description")).toString());

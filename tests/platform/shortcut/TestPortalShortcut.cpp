@@ -1,4 +1,5 @@
 #include "platform/shortcut/GlobalShortcut_portal.h"
+#include "platform/shortcut/PortalWire.h"
 #include "support/PrivateBus.h"
 
 #include <QDBusArgument>
@@ -12,33 +13,7 @@
 
 using State = platform::GlobalShortcut::State;
 
-namespace {
-
-struct Entry
-{
-    QString id;
-    QVariantMap properties;
-};
-
-QDBusArgument& operator<<(QDBusArgument& argument, const Entry& entry)
-{
-    argument.beginStructure();
-    argument << entry.id << entry.properties;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, Entry& entry)
-{
-    argument.beginStructure();
-    argument >> entry.id >> entry.properties;
-    argument.endStructure();
-    return argument;
-}
-
-} // namespace
-
-Q_DECLARE_METATYPE(Entry)
+using platform::PortalEntry;
 
 namespace {
 
@@ -58,6 +33,7 @@ public:
     QStringList sessions;       // made, in order
     QStringList closed;
     QList<QVariantMap> bound; // the properties of each bound shortcut
+    QString boundSignature;   // of the list they came in
     QString boundId;
 
     void activate(const QString& session, const QString& id)
@@ -99,7 +75,7 @@ public:
         }
         QString sender = message.service().mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        const QVariantMap options = mapOf(arguments.value(arguments.size() - 1));
+        const QVariantMap options = platform::portalMap(arguments.value(arguments.size() - 1));
         const QString token = options.value(QStringLiteral("handle_token")).toString();
         const QString request = QStringLiteral("%1/request/%2/%3").arg(kPath, sender, token);
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
@@ -111,9 +87,9 @@ public:
             sessions << session;
             respond(request, 0, {{QStringLiteral("session_handle"), session}});
         } else if (member == QLatin1String("BindShortcuts")) {
-            QList<Entry> entries;
-            qvariant_cast<QDBusArgument>(arguments.at(1)) >> entries;
-            for (const Entry& entry : entries) {
+            // The list as the program put it on the wire, whoever reads it.
+            boundSignature = qvariant_cast<QDBusArgument>(arguments.at(1)).currentSignature();
+            for (const PortalEntry& entry : platform::portalEntries(arguments.at(1))) {
                 boundId = entry.id;
                 bound << entry.properties;
             }
@@ -126,19 +102,10 @@ public:
     }
 
 private:
-    static QVariantMap mapOf(const QVariant& value)
-    {
-        QVariantMap map;
-        if (value.userType() == qMetaTypeId<QDBusArgument>())
-            qvariant_cast<QDBusArgument>(value) >> map;
-        else
-            map = value.toMap();
-        return map;
-    }
     QVariant shortcutsWith(const QString& trigger) const
     {
         return QVariant::fromValue(
-            QList<Entry>{{boundId, {{QStringLiteral("trigger_description"), trigger}}}});
+            QList<PortalEntry>{{boundId, {{QStringLiteral("trigger_description"), trigger}}}});
     }
     void respond(const QString& request, uint response, const QVariantMap& results)
     {
@@ -170,8 +137,10 @@ class TestPortalShortcut : public QObject
 private slots:
     void initTestCase()
     {
-        qDBusRegisterMetaType<Entry>();
-        qDBusRegisterMetaType<QList<Entry>>();
+        platform::registerPortalTypes();
+        // The portal's shortcut lists, both ways, whatever reads and writes them.
+        QCOMPARE(QDBusMetaType::typeToSignature(QMetaType::fromType<QList<PortalEntry>>()),
+                 "a(sa{sv})");
         if (!bus_.start())
             QSKIP("no dbus-daemon (package dbus)");
         QVERIFY(!bus_.address().isEmpty());
@@ -208,6 +177,7 @@ private slots:
         QCOMPARE(shortcut.trigger(), QStringLiteral("Super+Alt+R"));
         QCOMPARE(portal_->sessions.size(), 1);
         QCOMPARE(portal_->bound.size(), 1);
+        QCOMPARE(portal_->boundSignature, QStringLiteral("a(sa{sv})"));
         QCOMPARE(portal_->bound[0].value(QStringLiteral("preferred_trigger")).toString(),
                  QStringLiteral("ALT+LOGO+r"));
         QVERIFY(!portal_->bound[0].value(QStringLiteral("description")).toString().isEmpty());
