@@ -5,13 +5,13 @@
 #include "app/Shell.h"
 #include "app/SingleInstance.h"
 #include "app/Switchboard.h"
-#include "platform/Console.h"
-#include "platform/CursorFile.h"
 #include "platform/DesktopServices.h"
-#include "platform/GlobalShortcut.h"
-#include "platform/Native.h"
-#include "platform/Process.h"
-#include "platform/WindowSystem.h"
+#include "platform/files/Console.h"
+#include "platform/files/CursorFile.h"
+#include "platform/files/Process.h"
+#include "platform/shortcut/GlobalShortcut.h"
+#include "platform/window/Native.h"
+#include "platform/window/WindowSystem.h"
 #include "settings/Form1.h"
 #include "settings/Store.h"
 
@@ -61,7 +61,7 @@ int main(int argc, char* argv[])
 
     if (!shell.Form_Load())
         return 0;
-    app::PointerHelperCheck helperCheck(desktop.helper(), services.messages, store, &form);
+    app::PointerHelperCheck helperCheck(desktop.pointerHelper(), services.messages, store, &form);
     const std::unique_ptr<platform::GlobalShortcut> shortcut = platform::makeGlobalShortcut();
     app::Switchboard switchboard(form, store, *shortcut, [&form] { form.close(); });
     // Before the window shows: a tray that comes as a window of its own (Wine's) must not take

@@ -1,8 +1,8 @@
 #include "app/CommandLine.h"
 
 #include "app/SingleInstance.h"
-#include "platform/Console.h"
 #include "platform/Identity.h"
+#include "platform/files/Console.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "app/Main.h"
 
-#include "platform/Native.h"
 #include "platform/Screen.h"
 #include "platform/TwipsGeometry.h"
+#include "platform/window/Native.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

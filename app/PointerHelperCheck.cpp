@@ -8,14 +8,14 @@
 
 namespace app {
 
-using Desktop = platform::DesktopHelper::Desktop;
-using State = platform::DesktopHelper::State;
+using Desktop = platform::PointerHelper::Desktop;
+using State = platform::PointerHelper::State;
 
 namespace {
 const QString kTitle = QString::fromLatin1(platform::kCaption);
 }
 
-PointerHelperCheck::PointerHelperCheck(platform::DesktopHelper& helper,
+PointerHelperCheck::PointerHelperCheck(platform::PointerHelper& helper,
                                        platform::MessageBox& messages, settings::Store& store,
                                        const QWidget* window)
     : helper_(helper), messages_(messages), store_(store), window_(window)
@@ -25,7 +25,7 @@ PointerHelperCheck::PointerHelperCheck(platform::DesktopHelper& helper,
 void PointerHelperCheck::run()
 {
     QPointer<PointerHelperCheck> self(this);
-    helper_.check([self](platform::DesktopHelper::Status status) {
+    helper_.check([self](platform::PointerHelper::Status status) {
         if (self)
             self->checked(status);
     });
@@ -80,7 +80,7 @@ QString PointerHelperCheck::howToEnable(const QString& helperName, const QString
         .arg(helperName, command);
 }
 
-void PointerHelperCheck::checked(platform::DesktopHelper::Status status)
+void PointerHelperCheck::checked(platform::PointerHelper::Status status)
 {
     desktop_ = status.desktop;
     if (status.desktop == Desktop::Other || status.state == State::Working)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DesktopHelper.h"
+#include "platform/desktop/PointerHelper.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,7 +32,7 @@ public:
     static constexpr int kSwitchedOn = 1;
     static constexpr int kDeclined = 2;
 
-    PointerHelperCheck(platform::DesktopHelper& helper, platform::MessageBox& messages,
+    PointerHelperCheck(platform::PointerHelper& helper, platform::MessageBox& messages,
                        settings::Store& store, const QWidget* window);
 
     // Starts the check; call once the settings window is shown. Returns at once.
@@ -40,21 +40,21 @@ public:
 
     // The texts the user sees.
     static QString question(const QString& helperName);
-    static QString followsX11Only(platform::DesktopHelper::Desktop desktop,
-                                  platform::DesktopHelper::State state, const QString& helperName);
+    static QString followsX11Only(platform::PointerHelper::Desktop desktop,
+                                  platform::PointerHelper::State state, const QString& helperName);
     static QString howToEnable(const QString& helperName, const QString& command);
 
 private:
-    void checked(platform::DesktopHelper::Status status);
+    void checked(platform::PointerHelper::Status status);
     void answered(bool yes);
     void enabled(bool works);
-    void tell(platform::DesktopHelper::State state);
+    void tell(platform::PointerHelper::State state);
 
-    platform::DesktopHelper& helper_;
+    platform::PointerHelper& helper_;
     platform::MessageBox& messages_;
     settings::Store& store_;
     QPointer<const QWidget> window_;
-    platform::DesktopHelper::Desktop desktop_ = platform::DesktopHelper::Desktop::Other;
+    platform::PointerHelper::Desktop desktop_ = platform::PointerHelper::Desktop::Other;
     bool told_ = false;
 };
 

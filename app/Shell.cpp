@@ -7,7 +7,7 @@
 #include "platform/Identity.h"
 #include "platform/MessageBox.h"
 #include "platform/TwipsGeometry.h"
-#include "platform/WindowSystem.h"
+#include "platform/window/WindowSystem.h"
 #include "settings/Form1.h"
 #include "settings/Store.h"
 #include "splash/Splash.h"

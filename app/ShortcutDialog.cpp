@@ -1,7 +1,7 @@
 #include "app/ShortcutDialog.h"
 
 #include "app/ShortcutKeeper.h"
-#include "platform/WindowSystem.h"
+#include "platform/window/WindowSystem.h"
 
 #include <QDialogButtonBox>
 #include <QKeyEvent>

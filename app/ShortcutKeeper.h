@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/GlobalShortcut.h"
+#include "platform/shortcut/GlobalShortcut.h"
 
 #include <QKeySequence>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Command.h"
-#include "platform/InstanceLock.h"
+#include "platform/files/InstanceLock.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>

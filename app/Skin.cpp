@@ -1,8 +1,8 @@
 #include "app/Skin.h"
 
 #include "platform/Colour.h"
-#include "platform/FileNames.h"
-#include "platform/Files.h"
+#include "platform/files/FileNames.h"
+#include "platform/files/Files.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/Switchboard.h"
 
 #include "app/Shell.h"
-#include "platform/WindowSystem.h"
+#include "platform/window/WindowSystem.h"
 #include "settings/Form1.h"
 
 #include <QAction>

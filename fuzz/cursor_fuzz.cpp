@@ -1,7 +1,7 @@
 // "HAND-M.CUR" is any file a user drops beside the program: the reader must refuse or accept
 // every byte string without a fault, and what it accepts must be usable as a pointer.
 #include "fuzz/FuzzCheck.h"
-#include "platform/CursorFile.h"
+#include "platform/files/CursorFile.h"
 
 #include <QByteArray>
 #include <QImageReader>

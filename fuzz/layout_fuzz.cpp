@@ -2,7 +2,7 @@
 // program of the user's may call too: whatever arrives, the layout read from it stays in range,
 // and mapping a point through it stays finite and in range.
 #include "fuzz/FuzzCheck.h"
-#include "platform/OutputMapping.h"
+#include "platform/desktop/OutputMapping.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "overlay/Form2.h"
 
 #include "platform/Colour.h"
-#include "platform/Native.h"
+#include "platform/window/Native.h"
 
 #include <QMouseEvent>
 

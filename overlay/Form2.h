@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ImageWindow.h"
 #include "platform/TwipsGeometry.h"
+#include "platform/window/ImageWindow.h"
 
 namespace platform {
 class Screen;

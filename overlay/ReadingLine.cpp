@@ -4,10 +4,10 @@
 #include "overlay/Form2.h"
 #include "overlay/LineControls.h"
 #include "overlay/mMouse.h"
-#include "platform/Pointer.h"
-#include "platform/PointerMotion.h"
 #include "platform/Screen.h"
 #include "platform/Twips.h"
+#include "platform/pointer/Pointer.h"
+#include "platform/pointer/PointerMotion.h"
 
 #include <cmath>
 

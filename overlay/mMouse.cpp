@@ -1,6 +1,6 @@
 #include "overlay/mMouse.h"
 
-#include "platform/Pointer.h"
+#include "platform/pointer/Pointer.h"
 
 namespace mMouse {
 

@@ -1,16 +1,15 @@
 #include "platform/DesktopServices.h"
 
-#include "platform/BridgedPointer.h"
 #include "platform/Clock.h"
 #include "platform/ColourDialog.h"
-#include "platform/DesktopBridge.h"
 #include "platform/MessageBox.h"
-#include "platform/Pointer.h"
-#include "platform/PointerMotion.h"
 #include "platform/RandomDraw.h"
 #include "platform/Screen.h"
 #include "platform/ScreenPixels.h"
 #include "platform/UrlOpener.h"
+#include "platform/pointer/HelpedPointer.h"
+#include "platform/pointer/Pointer.h"
+#include "platform/pointer/PointerMotion.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
@@ -183,13 +182,17 @@ public:
 
 struct DesktopServices::Parts
 {
+    Parts() { pointer.setHelper(helper.get()); }
+    ~Parts() { pointer.setHelper(nullptr); }
+
     // First made and last gone: the pointer's sources report to it.
     std::unique_ptr<PointerMotion> motion = makeDesktopPointerMotion();
-    // The window system's pointer, and the desktop's helper on Wayland desktops.
+    // The window system's pointer, and the pointer helper's reports on Wayland desktops: a
+    // position the helper reports places the line as the window system's own motion does.
     DesktopPointer windowSystem;
     DesktopClock clock;
-    BridgedPointer pointer{windowSystem, clock};
-    std::unique_ptr<DesktopHelper> helper = makeDesktopHelper(pointer);
+    HelpedPointer pointer{windowSystem, clock, *motion};
+    std::unique_ptr<PointerHelper> helper = makePointerHelper(pointer);
     DesktopScreen screen;
     DesktopMessageBox messages;
     DesktopColourDialog colourDialog;
@@ -197,13 +200,7 @@ struct DesktopServices::Parts
     DesktopUrlOpener urls;
 };
 
-DesktopServices::DesktopServices() : parts_(std::make_unique<Parts>())
-{
-    // A position the desktop's helper reports places the line as the window system's own
-    // motion does.
-    parts_->pointer.setMovedHandler(
-        [motion = parts_->motion.get()](QPoint position) { motion->push(position); });
-}
+DesktopServices::DesktopServices() : parts_(std::make_unique<Parts>()) {}
 
 DesktopServices::~DesktopServices() = default;
 
@@ -214,7 +211,7 @@ Services DesktopServices::services()
                     p.clock,   p.random, p.urls,     *p.motion};
 }
 
-DesktopHelper& DesktopServices::helper()
+PointerHelper& DesktopServices::pointerHelper()
 {
     return *parts_->helper;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DesktopHelper.h"
 #include "platform/Services.h"
+#include "platform/desktop/PointerHelper.h"
 
 #include <memory>
 
@@ -20,7 +20,7 @@ public:
 
     Services services();
     // The pointer helper of a Wayland desktop, behind the services' pointer.
-    DesktopHelper& helper();
+    PointerHelper& pointerHelper();
 
 private:
     struct Parts;

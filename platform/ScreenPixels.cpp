@@ -1,6 +1,6 @@
 #include "platform/ScreenPixels.h"
 
-#include "platform/Native.h"
+#include "platform/window/Native.h"
 
 #include <QCursor>
 #include <QEvent>

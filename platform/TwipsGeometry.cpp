@@ -1,10 +1,10 @@
 #include "platform/TwipsGeometry.h"
 
 #include "platform/Failure.h"
-#include "platform/Native.h"
 #include "platform/Screen.h"
 #include "platform/ScreenPixels.h"
 #include "platform/Twips.h"
+#include "platform/window/Native.h"
 
 #include <QEvent>
 #include <QWidget>

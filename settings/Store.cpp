@@ -1,7 +1,7 @@
 #include "settings/Store.h"
 
-#include "platform/Files.h"
 #include "platform/Identity.h"
+#include "platform/files/Files.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>

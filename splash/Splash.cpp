@@ -3,10 +3,10 @@
 #include "app/Main.h"
 #include "platform/Clock.h"
 #include "platform/Identity.h"
-#include "platform/Native.h"
-#include "platform/PictureFile.h"
 #include "platform/Screen.h"
 #include "platform/Twips.h"
+#include "platform/files/PictureFile.h"
+#include "platform/window/Native.h"
 #include "settings/Store.h"
 
 #include <QCheckBox>

@@ -7,8 +7,8 @@
 #include <QtTest>
 
 using app::PointerHelperCheck;
-using Desktop = platform::DesktopHelper::Desktop;
-using State = platform::DesktopHelper::State;
+using Desktop = platform::PointerHelper::Desktop;
+using State = platform::PointerHelper::State;
 
 Q_DECLARE_METATYPE(Desktop)
 Q_DECLARE_METATYPE(State)
@@ -18,7 +18,7 @@ class TestPointerHelperCheck : public QObject
     Q_OBJECT
 
     QTemporaryDir folder;
-    fakes::DesktopHelper helper;
+    fakes::PointerHelper helper;
     fakes::MessageBox messages;
     std::unique_ptr<settings::Store> store;
     QWidget window;
@@ -44,7 +44,7 @@ private Q_SLOTS:
     {
         QVERIFY(folder.isValid());
         QFile::remove(storePath());
-        helper = fakes::DesktopHelper();
+        helper = fakes::PointerHelper();
         messages = fakes::MessageBox();
         store = std::make_unique<settings::Store>(storePath());
     }

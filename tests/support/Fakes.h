@@ -5,16 +5,16 @@
 
 #include "platform/Clock.h"
 #include "platform/ColourDialog.h"
-#include "platform/DesktopHelper.h"
 #include "platform/Failure.h"
-#include "platform/GlobalShortcut.h"
 #include "platform/MessageBox.h"
-#include "platform/Pointer.h"
-#include "platform/PointerMotion.h"
 #include "platform/RandomDraw.h"
 #include "platform/Screen.h"
 #include "platform/Services.h"
 #include "platform/UrlOpener.h"
+#include "platform/desktop/PointerHelper.h"
+#include "platform/pointer/Pointer.h"
+#include "platform/pointer/PointerMotion.h"
+#include "platform/shortcut/GlobalShortcut.h"
 
 #include <QStringList>
 #include <deque>
@@ -35,7 +35,6 @@ public:
     std::vector<bool> following;
 
     void setFollowing(bool on) override { following.push_back(on); }
-    void move(QPoint position) { reportMoved(position); }
 
     bool position(QPoint& position) const override
     {
@@ -129,7 +128,7 @@ public:
 };
 
 // A desktop whose answers the test sets, given at once or when the test says.
-class DesktopHelper final : public platform::DesktopHelper
+class PointerHelper final : public platform::PointerHelper
 {
 public:
     Status status;
@@ -139,6 +138,8 @@ public:
     int checks = 0;
     int enables = 0;
     QStringList notices;
+    // Every start (true) and stop (false), in order.
+    std::vector<bool> following;
 
     void check(std::function<void(Status)> done) override
     {
@@ -153,6 +154,8 @@ public:
     QString helperName() const override { return QStringLiteral("Helper"); }
     QString enableCommand() const override { return QStringLiteral("enable-helper"); }
     void notify(const QString& text) override { notices << text; }
+    void start() override { following.push_back(true); }
+    void stop() override { following.push_back(false); }
 
     // Gives the answers held back so far.
     void answerPending()
