@@ -19,6 +19,7 @@ glintrow=pending
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 prefix=$work/prefix
+source_tree=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 glintrow=$prefix/bin/glintrow
 desktop=$prefix/share/applications/$APP_ID.desktop
 metainfo=$prefix/share/metainfo/$APP_ID.metainfo.xml
@@ -106,6 +107,23 @@ launchable_is_installed() {
     }
 }
 check "the AppStream launchable is the installed desktop entry" launchable_is_installed
+# Software centres show the README's pictures (scripts/screenshots) from the project's site,
+# which serves the source tree's docs/images/.
+screenshots_in_source() {
+    local path count=0
+    for path in $(sed -n 's:.*<image>https\://glintrow\.example/\(.*\)</image>.*:\1:p' "$metainfo"); do
+        [[ -f $source_tree/$path ]] || {
+            echo "no $path in the source tree"
+            return 1
+        }
+        count=$((count + 1))
+    done
+    ((count >= 2)) || {
+        echo "$count screenshots"
+        return 1
+    }
+}
+check "the AppStream screenshots are the README's pictures" screenshots_in_source
 
 # ---- the installed program ------------------------------------------------------------------
 
