@@ -134,10 +134,6 @@ run_installed() {
     settings=$(find_window "Glintrow Software")
     read -r x y _ _ < <(geometry "$settings")
 }
-stop_installed() {
-    kill "$app" 2>/dev/null
-    wait_for 5 dead "$app"
-}
 
 # The bare window between its edge and the first frame.
 run_installed "installed program"
@@ -153,12 +149,12 @@ class_matches_entry() {
 }
 check "the window's class is the desktop entry's StartupWMClass" class_matches_entry
 check "without a skin the window is white" wait_for 3 only_colour "(255,255,255)" $((x + 2)) $((y + 2)) 4 4
-stop_installed
+stop_program
 
 mkdir -p "$prefix/bin/x"
 cp "$prefix/share/doc/glintrow/examples/skin/x/o.cjs" "$prefix/bin/x/o.cjs"
 run_installed "with the sample skin beside it"
 check "the sample skin colours the window" wait_for 3 only_colour "(233,238,244)" $((x + 2)) $((y + 2)) 4 4
-stop_installed
+stop_program
 
 finish
