@@ -10,10 +10,6 @@
 set -uo pipefail
 
 glintrow=${1:?usage: $0 path/to/glintrow}
-[[ -x $glintrow ]] || {
-    echo "not an executable: $glintrow" >&2
-    exit 2
-}
 
 # A private session bus, so the accessibility bus and everything on it are this test's alone.
 if [[ -z ${GLINTROW_E2E_SESSION_BUS:-} ]]; then
@@ -38,11 +34,7 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 # run_checks PHASE: a fresh copy of the program, read and driven by accessibility.py.
 run_checks() {
-    start_glintrow
-    require "$1: settings window \"Glintrow Software\" appears" \
-        wait_for 15 window_shown "Glintrow Software"
-    settings=$(find_window "Glintrow Software")
-    require "$1: settings window is active" wait_for 5 active_is "$settings"
+    start_settings "$1"
 
     env -u PYTHONPATH -u PYTHONHOME "$python" "$(dirname "${BASH_SOURCE[0]}")/accessibility.py" \
         "$app" "$1" >"$work/atspi-$1.log" 2>&1
@@ -53,14 +45,11 @@ run_checks() {
     check "$1: accessibility.py ran to its end" \
         grep -qx 'accessibility.py: every check ran' "$work/atspi-$1.log"
 
-    kill "$app" 2>/dev/null
-    wait_for 5 dead "$app"
+    stop_program
 }
 
 run_checks fresh
-store_dir=$XDG_CONFIG_HOME/Quillmark
-mkdir -p "$store_dir"
-printf '[General]\nWidth=1000\nHeight=2\nMouse%%20Position=3\n' >"$store_dir/Glintrow Software.conf"
+write_store Width=1000 Height=2 Mouse%20Position=3
 run_checks right-stored
 
 finish

@@ -18,15 +18,8 @@ set -uo pipefail
 built=${1:?usage: $0 path/to/glintrow HOLD_SECONDS}
 hold=${2:?usage: $0 path/to/glintrow HOLD_SECONDS}
 pattern=${3:-*}
-[[ -x $built ]] || {
-    echo "not an executable: $built" >&2
-    exit 2
-}
 
-# Geometry at 96 dpi, in client-area pixels.
-readonly SETTINGS_SIZE=(536 333)
-readonly START_BUTTON=(267 311)
-readonly LINE_SIZE=(1000 2) # the default width and thickness
+readonly LINE_SIZE=(1000 2) # the default width and thickness, in pixels at 96 dpi
 readonly COME_UP_MS=5000
 # The program needs some 40 MB (a few times that with sanitizers); a file of a few kB must not
 # make it take gigabytes.
@@ -42,18 +35,8 @@ source "$here/bad_files_corpus.sh"
 
 set_time_limit 540
 
-# shown_sized TITLE WIDTH HEIGHT: ids of the visible windows with this title and client size.
-shown_sized() {
-    local id x y w h
-    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-        read -r x y w h < <(geometry "$id") || continue
-        [[ $w == "$2" && $h == "$3" ]] && echo "$id"
-    done
-}
-settings_window() { shown_sized "Glintrow Software" "${SETTINGS_SIZE[@]}" | head -n 1; }
-settings_shown() { [[ -n $(settings_window) ]]; }
 line_shown() {
-    [[ -n $(shown_sized Form1 "${LINE_SIZE[@]}") ]] || {
+    shown_windows Form1 "${LINE_SIZE[@]}" >/dev/null || {
         echo "no ${LINE_SIZE[0]}x${LINE_SIZE[1]} window \"Form1\" is shown"
         return 1
     }
@@ -75,12 +58,6 @@ peak_memory_below() {
         echo "peak resident memory $peak kB"
         return 1
     }
-}
-negate() { ! "$@" >/dev/null; }
-stop_program() {
-    kill "$app" 2>/dev/null
-    wait_for 5 dead "$app" || kill -KILL "$app" 2>/dev/null
-    wait "$app" 2>/dev/null
 }
 
 # run_case NAME: the program started from the case's folder, checked and stopped.

@@ -10,16 +10,10 @@
 set -uo pipefail
 
 glintrow=${1:?usage: $0 path/to/glintrow}
-[[ -x $glintrow ]] || {
-    echo "not an executable: $glintrow" >&2
-    exit 2
-}
 
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 set_time_limit 240
-
-store="$work/config/Quillmark/Glintrow Software.conf"
 
 # command NAME ARGUMENTS...: runs the program with the arguments in the foreground, its status
 # in `status`, its output in NAME.out and NAME.err, and how long it took in `took_ms`.
@@ -45,10 +39,7 @@ quick() {
 }
 # ended PID: gone, or a zombie this script hasn't collected yet.
 ended() { ! kill -0 "$1" 2>/dev/null || [[ $(ps -o stat= -p "$1") == Z* ]]; }
-line_on() { window_shown Form1; }
-line_off() { window_not_shown Form1; }
 one_line() { [[ $(wc -l <"$1") == 1 ]] || { cat "$1"; return 1; }; }
-no_message_box() { window_not_shown "Error!"; }
 running_copies() { pgrep -c -f "^$glintrow" || true; }
 
 start_desktop
@@ -85,9 +76,7 @@ check "  at once" quick 5000
 check "  nothing starts" window_not_shown "Glintrow Software"
 check "  the store is not touched" test ! -e "$store"
 
-PATH=$work/bin:$PATH "$glintrow" --toggle >>"$work/glintrow.log" 2>&1 &
-app=$!
-started+=("$app")
+start_glintrow --toggle
 check "--toggle without a copy starts the program" wait_for 15 window_shown "Glintrow Software"
 check "  with the line on" wait_for 5 line_on
 settings=$(find_window "Glintrow Software")
@@ -133,7 +122,7 @@ check "  the line is left as it was" line_off
 start_glintrow
 second_copy=$app
 check "a plain second start shows \"Error!\"" wait_for 15 window_shown "Error!"
-xdotool key --window "$(find_window "Error!")" Return 2>/dev/null
+xdotool key --window "$(message_box)" Return 2>/dev/null
 check "  and ends after OK" wait_for 10 ended "$second_copy"
 
 # A copy that has hung: the command doesn't wait for ever and says so.
@@ -163,9 +152,7 @@ command quit --quit
 check "--quit: status 0" status_is 0
 
 # --show without a copy starts the program normally.
-PATH=$work/bin:$PATH "$glintrow" --show >>"$work/glintrow.log" 2>&1 &
-app=$!
-started+=("$app")
+start_glintrow --show
 check "--show without a copy starts the program" wait_for 15 window_shown "Glintrow Software"
 check "  with the line off" line_off
 command quit --quit

@@ -11,26 +11,11 @@
 set -uo pipefail
 
 glintrow=${1:?usage: $0 path/to/glintrow}
-[[ -x $glintrow ]] || {
-    echo "not an executable: $glintrow" >&2
-    exit 2
-}
 glintrow=$(realpath "$glintrow") # the checks run it from a folder of their own
-
-# Settings window geometry at 96 dpi, in client-area pixels.
-readonly START_BUTTON=(267 311)
-readonly COLOUR_BUTTON=(20 275)
 
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 set_time_limit 240
-
-same() {
-    [[ $1 == "$2" ]] || {
-        echo "found: ${1:-nothing}"
-        return 1
-    }
-}
 
 # A display number no server listens on.
 unused=900

@@ -1,14 +1,33 @@
 # Shared by the end-to-end scripts: a private Xvfb display under openbox, the program started
-# with private settings, and small helpers to wait, check and look at windows and pixels.
-# Source it after setting `glintrow`; it makes `work` and sets the traps.
+# with private settings, the settings window's geometry, and small helpers to wait, check and
+# look at windows, pixels and the stored settings.
+# Source it after setting `glintrow` (`pending` where the script sets it later); it makes `work`
+# and sets the traps.
 
-# Checks call most functions indirectly.
-# shellcheck disable=SC2317
+# Checks call most functions indirectly, and the scripts that source it use its variables.
+# shellcheck disable=SC2317,SC2034
 # shellcheck shell=bash
 
 : "${glintrow:?set glintrow to the program before sourcing lib.sh}"
+[[ $glintrow == pending || -x $glintrow ]] || {
+    echo "not an executable: $glintrow" >&2
+    exit 2
+}
+
+# The settings window at 96 dpi, in client-area pixels.
+readonly SETTINGS_SIZE=(536 333)
+readonly START_BUTTON=(267 311) # centre of "Start Using Glintrow" / "Turn Off Line"
+readonly LEFT_OPTION=(51 212)
+readonly RIGHT_OPTION=(51 235)
+readonly COLOUR_BUTTON=(20 275) # inside "Select Color", clear of its text
+readonly SAMPLE_SKIN_BUTTON="(47,109,181)" # the sample skin's push-button colour
+readonly SPLASH_SIZE=(300 220)             # a 300 x 200 picture and the 20-pixel strip
+# The screen of start_desktop's display.
+readonly SCREEN=(1280 1024)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/glintrow-e2e.XXXXXX")
+# The settings as the program stores them under start_desktop's private XDG folders.
+store="$work/config/Quillmark/Glintrow Software.conf"
 started=() # pids, in start order
 
 cleanup() {
@@ -71,8 +90,10 @@ finish() {
 # Ends the run when a check that everything after it relies on fails.
 require() { check "$@" || finish; }
 
-# geometry WINDOW: "x y width height" of the window's client area on the screen.
+# geometry WINDOW: "x y width height" of the window's client area on the screen; fails for no
+# window at all (xwininfo without an id would wait for a click to choose one).
 geometry() {
+    [[ -n $1 ]] || return 1
     xwininfo -id "$1" | awk '
         /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
         /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF }
@@ -96,6 +117,80 @@ window_not_shown() {
     }
 }
 
+# shown_windows TITLE [WIDTH HEIGHT]: ids of the visible windows with exactly this title (and
+# this client size); fails when there is none.
+shown_windows() {
+    local id x y w h none=1
+    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        if (($# == 3)); then
+            read -r x y w h < <(geometry "$id" 2>/dev/null) || continue
+            [[ $w == "$2" && $h == "$3" ]] || continue
+        fi
+        echo "$id"
+        none=0
+    done
+    return $none
+}
+# shown_window TITLE [WIDTH HEIGHT]: the first of them.
+shown_window() {
+    local ids
+    ids=$(shown_windows "$@") || return 1
+    echo "${ids%%$'\n'*}"
+}
+# The settings window among the program's windows of its title (the splash and a question box
+# share it), told by its size.
+settings_window() { shown_window "Glintrow Software" "${SETTINGS_SIZE[@]}"; }
+settings_shown() { settings_window >/dev/null; }
+# The line window.
+line_on() { window_shown Form1; }
+line_off() { window_not_shown Form1; }
+# The "already running" message box.
+message_box() { find_window "Error!"; }
+message_box_shown() { window_shown "Error!"; }
+no_message_box() { window_not_shown "Error!"; }
+
+# start_settings [WHAT]: a fresh copy of the program, and its settings window, shown and
+# active, in `settings`; the run ends when it doesn't come up. WHAT heads the checks.
+# shellcheck disable=SC2120 # WHAT is only for scripts that start more than one kind of copy
+start_settings() {
+    start_glintrow
+    require "${1:+$1: }settings window appears" wait_for 15 window_shown "Glintrow Software"
+    settings=$(find_window "Glintrow Software")
+    require "${1:+$1: }settings window is active" wait_for 5 active_is "$settings"
+}
+# stop_program: ends the copy in `app`, at once if it doesn't end within 5 s.
+stop_program() {
+    kill "$app" 2>/dev/null
+    wait_for 5 dead "$app" || kill -KILL "$app" 2>/dev/null
+    wait "$app" 2>/dev/null
+}
+program_ended() { dead "$app"; }
+# close_window WINDOW: closes it the way a user does, with openbox's Alt+F4.
+close_window() { timeout 5 xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4; }
+# confirm WINDOW: presses Return in a message box.
+confirm() { timeout 5 xdotool windowactivate --sync "$1" key --clearmodifiers Return; }
+
+# bar_at X Y: the line window's (`bar`) top-left corner is there.
+bar_at() {
+    local x y w h
+    read -r x y w h < <(geometry "$bar") || return 1
+    [[ $x == "$1" && $y == "$2" ]] || {
+        echo "bar is at ($x,$y)"
+        return 1
+    }
+}
+# bar_placed X Y WIDTH HEIGHT: the line window is WIDTH x HEIGHT there.
+bar_placed() {
+    local x y w h
+    read -r x y w h < <(geometry "$bar") || return 1
+    [[ "$x $y $w $h" == "$1 $2 $3 $4" ]] || {
+        echo "bar is ${w}x${h} at ($x,$y)"
+        return 1
+    }
+}
+# scaled N: N pixels at the desktop's scale in `scale`, rounded.
+scaled() { awk -v n="$1" -v s="$scale" 'BEGIN { printf "%d", n * s + 0.5 }'; }
+
 # click_client WINDOW X Y: a left click at a point of the window's client area.
 click_client() {
     local x y w h
@@ -107,6 +202,17 @@ click_client() {
 colours() {
     import -silent -window root -crop "$3x$4+$1+$2" +repage -depth 8 txt:- |
         awk 'NR > 1 { print $2 }' | sort -u
+}
+colour_at() { import -silent -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- | awk 'NR == 2 { print $2 }'; }
+# client_colour_is WINDOW X Y "(R,G,B)": the pixel at that point of the window's client area.
+client_colour_is() {
+    local x y w h found
+    read -r x y w h < <(geometry "$1") || return 1
+    found=$(colour_at $((x + $2)) $((y + $3)))
+    [[ $found == "$4" ]] || {
+        echo "colour is $found"
+        return 1
+    }
 }
 # only_colour "(R,G,B)" X Y WIDTH HEIGHT: every pixel of the rectangle has that colour.
 only_colour() {
@@ -279,6 +385,23 @@ bypasses_window_manager() { xwininfo -id "$1" | grep -q 'Override Redirect State
 alive() { kill -0 "$1" 2>/dev/null; }
 dead() { ! alive "$1"; }
 has_line() { [[ -s $1 && $(tail -c 1 "$1" | od -An -c) == *'\n'* ]]; }
+negate() { ! "$@" >/dev/null; }
+# same FOUND EXPECTED
+same() {
+    [[ $1 == "$2" ]] || {
+        echo "found: ${1:-nothing}"
+        return 1
+    }
+}
+
+# write_store LINE...: the stored settings the next start finds, these lines under [General].
+write_store() {
+    mkdir -p "${store%/*}"
+    printf '[General]\n' >"$store"
+    (($# == 0)) || printf '%s\n' "$@" >>"$store"
+}
+# store_has LINE: the stored settings hold this line.
+store_has() { grep -qx -- "$1" "$store" || { cat "$store"; return 1; }; }
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 trap 'echo "FAIL: interrupted (time limit or signal)"; failed=$((failed + 1)); finish' INT TERM HUP
@@ -333,16 +456,46 @@ start_desktop() {
     started+=("$wm")
     require "openbox manages the display" wait_for 10 wm_running
 
-    # One start in a hundred opens the home page; a browser taking the focus would upset the
-    # checks.
+    no_browser
+}
+
+# no_browser: an xdg-open first in the program's PATH that only notes the address: one start in a
+# hundred opens the home page, and a browser taking the focus would upset the checks.
+no_browser() {
     mkdir -p "$work/bin"
     printf '#!/bin/sh\necho "$@" >>"%s/urls.log"\n' "$work" >"$work/bin/xdg-open"
     chmod +x "$work/bin/xdg-open"
 }
 
-# start_glintrow: the program in the background; its pid in `app`, its output in glintrow.log.
+# start_bus NAME: a private D-Bus daemon; its address in `bus_address`.
+start_bus() {
+    dbus-daemon --session --address="unix:path=$work/$1" --nofork --print-address=3 \
+        3>"$work/$1.address" >"$work/$1.log" 2>&1 &
+    started+=($!)
+    require "private bus $1 is up" wait_for 10 has_line "$work/$1.address"
+    bus_address=$(head -n 1 "$work/$1.address")
+}
+
+# start_glintrow [ARGUMENTS...]: the program in the background, through `launcher` if a script
+# sets one (Wine); its pid in `app`, its output in glintrow.log.
+launcher=()
+# shellcheck disable=SC2120 # most starts take no arguments
 start_glintrow() {
-    PATH=$work/bin:$PATH "$glintrow" >>"$work/glintrow.log" 2>&1 &
+    PATH=$work/bin:$PATH "${launcher[@]}" "$glintrow" "$@" >>"$work/glintrow.log" 2>&1 &
     app=$!
     started+=("$app")
+}
+
+# one_deb FOLDER: the one glintrow_*.deb that cpack left in FOLDER, in `deb_file`; ends the run
+# (status 2) when there is none or more than one.
+one_deb() {
+    local debs
+    shopt -s nullglob
+    debs=("$1"/glintrow_*.deb)
+    shopt -u nullglob
+    if ((${#debs[@]} != 1)); then
+        echo "expected one glintrow_*.deb in $1, found ${#debs[@]}; run cpack there first" >&2
+        exit 2
+    fi
+    deb_file=${debs[0]}
 }

@@ -10,18 +10,9 @@
 set -uo pipefail
 
 glintrow=${1:?usage: $0 path/to/glintrow}
-[[ -x $glintrow ]] || {
-    echo "not an executable: $glintrow" >&2
-    exit 2
-}
 
-# Settings window geometry at 96 dpi, in client-area pixels.
-readonly START_BUTTON=(267 311)
-readonly RIGHT_OPTION=(51 235)
-readonly LEFT_OPTION=(51 212)
 readonly WIDTH=600 THICKNESS=8 # stored below
 readonly DESIGN=(151 152)      # the line window's size before its first redraw
-readonly SCREEN=(1280 1024)    # lib.sh's display
 readonly BLUE="(0,0,255)" GREY="(239,239,239)"
 
 # shellcheck source=tests/e2e/lib.sh
@@ -36,17 +27,6 @@ clip() {
     ((y2 > SCREEN[1])) && y2=${SCREEN[1]}
     ((x2 > x1 && y2 > y1)) || return 1
     echo "$x1 $y1 $((x2 - x1)) $((y2 - y1))"
-}
-
-gone() { ! alive "$1"; }
-
-bar_placed() {
-    local x y w h
-    read -r x y w h < <(geometry "$bar") || return 1
-    [[ "$x $y $w $h" == "$1 $2 $WIDTH $THICKNESS" ]] || {
-        echo "bar is ${w}x${h} at ($x,$y)"
-        return 1
-    }
 }
 
 # bar_painted X Y: every pixel of the bar at (X,Y) that is on the screen is blue.
@@ -67,14 +47,8 @@ square_clear() {
 }
 
 start_desktop
-store_dir=$XDG_CONFIG_HOME/Quillmark
-mkdir -p "$store_dir"
-printf '[General]\nWidth=%d\nHeight=%d\n' $WIDTH $THICKNESS >"$store_dir/Glintrow Software.conf"
-start_glintrow
-
-require "settings window appears" wait_for 15 window_shown "Glintrow Software"
-settings=$(find_window "Glintrow Software")
-require "settings window is active" wait_for 5 active_is "$settings"
+write_store Width=$WIDTH Height=$THICKNESS
+start_settings
 
 # Side, pointer, and where the bar's top-left corner goes: Left puts it 10 twips right of and
 # below the pointer, Right 5 twips left of and above it, each rounded to a whole pixel.
@@ -101,7 +75,7 @@ for start in "${starts[@]}"; do
     require "$what: the line appears" wait_for 5 window_shown Form1
     bar=$(find_window Form1)
     xdotool mousemove "$px" "$py"
-    check "$what: bar ${WIDTH}x${THICKNESS} at ($bx,$by)" wait_for 3 bar_placed "$bx" "$by"
+    check "$what: bar ${WIDTH}x${THICKNESS} at ($bx,$by)" wait_for 3 bar_placed "$bx" "$by" $WIDTH $THICKNESS
     check "$what: every pixel of the bar on screen is blue" wait_for 3 bar_painted "$bx" "$by"
     check "$what: nothing of the design-size window shows" square_clear "$bx" "$by"
     check "$what: line is above every window" topmost "$bar"
@@ -119,7 +93,7 @@ require "the line appears" wait_for 5 window_shown Form1
 bar=$(find_window Form1)
 # The bar crosses an ordinary window that the window manager raises over and over.
 xdotool mousemove 100 120
-check "bar at (101,121)" wait_for 3 bar_placed 101 121
+check "bar at (101,121)" wait_for 3 bar_placed 101 121 $WIDTH $THICKNESS
 xmessage -title glintrow-e2e-cover -geometry 400x150+40+40 "ordinary window" \
     >"$work/xmessage.log" 2>&1 &
 started+=($!)
@@ -137,13 +111,13 @@ for turn in 1 2 3; do
 done
 # Moving the pointer over the bar's path while the ordinary window is active.
 xdotool mousemove 60 80
-check "bar follows over the active window to (61,81)" wait_for 3 bar_placed 61 81
+check "bar follows over the active window to (61,81)" wait_for 3 bar_placed 61 81 $WIDTH $THICKNESS
 check "the ordinary window kept the focus" active_is "$cover"
 
 # Without a window manager any window goes to the top of the stack when it is mapped or
 # raises itself; so do window managers other than openbox when they raise a window.
 kill "$wm"
-check "openbox has gone" wait_for 10 gone "$wm"
+check "openbox has gone" wait_for 10 dead "$wm"
 for turn in 1 2 3; do
     xdotool windowraise "$cover"
     check "raise $turn: the line lies above the raised window" wait_for 3 stacked_above "$cover" "$bar"

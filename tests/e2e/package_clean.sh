@@ -14,22 +14,16 @@ set -uo pipefail
 folder=${1:?usage: $0 DIR_WITH_THE_DEB [MIRROR]}
 mirror=${2:-http://deb.debian.org/debian}
 
-shopt -s nullglob
-debs=("$folder"/glintrow_*.deb)
-shopt -u nullglob
-if ((${#debs[@]} != 1)); then
-    echo "expected one glintrow_*.deb in $folder, found ${#debs[@]}; run cpack there first" >&2
-    exit 2
-fi
+# The program runs inside the clean tree, through a wrapper made below.
+glintrow=pending
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+one_deb "$folder"
 if (($(id -u) != 0)) || ! command -v debootstrap >/dev/null; then
     echo "needs root and debootstrap (apt-get install debootstrap)" >&2
     exit 2
 fi
-
-# The program runs inside the clean tree, through this wrapper.
-glintrow=pending
-# shellcheck source=tests/e2e/lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # Debootstrap and apt take minutes; the shared watchdog allows two.
 kill "${started[0]}" 2>/dev/null
 
@@ -62,16 +56,16 @@ check "the clean tree has no development package" no_dev_packages
 no_qt() { ! in_root dpkg-query -W 'libqt6*' >/dev/null 2>&1; }
 check "the clean tree has no Qt" no_qt
 
-cp "${debs[0]}" "$root/tmp/"
+cp "$deb_file" "$root/tmp/"
 apt_install() {
     {
-        in_root apt-get update -q && in_root apt-get install -y -q "/tmp/$(basename "${debs[0]}")"
+        in_root apt-get update -q && in_root apt-get install -y -q "/tmp/$(basename "$deb_file")"
     } >"$work/apt.log" 2>&1 || {
         tail -n 5 "$work/apt.log"
         return 1
     }
 }
-require "apt-get install ./$(basename "${debs[0]}") in the clean tree" apt_install
+require "apt-get install ./$(basename "$deb_file") in the clean tree" apt_install
 check "still no development package after the install" no_dev_packages
 
 start_desktop

@@ -13,13 +13,12 @@ set -uo pipefail
 folder=${1:?usage: $0 DIR_WITH_THE_DEB}
 readonly APP_ID=example.glintrow.Glintrow
 
-shopt -s nullglob
-debs=("$folder"/glintrow_*.deb)
-shopt -u nullglob
-if ((${#debs[@]} != 1)); then
-    echo "expected one glintrow_*.deb in $folder, found ${#debs[@]}; run cpack there first" >&2
-    exit 2
-fi
+# The program is only there once the package is installed.
+glintrow=pending
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+one_deb "$folder"
 if (($(id -u) != 0)); then
     echo "installing a package needs root" >&2
     exit 2
@@ -28,10 +27,6 @@ if dpkg-query -W -f='${db:Status-Status}' glintrow 2>/dev/null | grep -q install
     echo "a glintrow package is already installed; this test leaves it alone" >&2
     exit 2
 fi
-
-glintrow=/usr/bin/glintrow
-# shellcheck source=tests/e2e/lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 installed_packages() {
     dpkg-query -W -f='${db:Status-Status} ${Package}:${Architecture}\n' |
@@ -42,8 +37,8 @@ installed_packages() {
 
 # apt runs its downloads as an unprivileged user, who must be able to read the file.
 mkdir -m 755 "$work/deb"
-deb=$work/deb/$(basename "${debs[0]}")
-cp "${debs[0]}" "$deb"
+deb=$work/deb/$(basename "$deb_file")
+cp "$deb_file" "$deb"
 chmod 644 "$deb"
 
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -101,6 +96,7 @@ check "the desktop entry is valid where it was installed" \
     desktop-file-validate "/usr/share/applications/$APP_ID.desktop"
 
 start_desktop
+glintrow=/usr/bin/glintrow
 start_glintrow
 check "the installed program shows \"Glintrow Software\"" wait_for 15 window_shown "Glintrow Software"
 kill "$app" 2>/dev/null

@@ -19,6 +19,7 @@ glintrow=pending
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 prefix=$work/prefix
+source_tree=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 glintrow=$prefix/bin/glintrow
 desktop=$prefix/share/applications/$APP_ID.desktop
 metainfo=$prefix/share/metainfo/$APP_ID.metainfo.xml
@@ -106,6 +107,23 @@ launchable_is_installed() {
     }
 }
 check "the AppStream launchable is the installed desktop entry" launchable_is_installed
+# Software centres show the README's pictures (scripts/screenshots) from the project's site,
+# which serves the source tree's docs/images/.
+screenshots_in_source() {
+    local path count=0
+    for path in $(sed -n 's:.*<image>https\://glintrow\.example/\(.*\)</image>.*:\1:p' "$metainfo"); do
+        [[ -f $source_tree/$path ]] || {
+            echo "no $path in the source tree"
+            return 1
+        }
+        count=$((count + 1))
+    done
+    ((count >= 2)) || {
+        echo "$count screenshots"
+        return 1
+    }
+}
+check "the AppStream screenshots are the README's pictures" screenshots_in_source
 
 # ---- the installed program ------------------------------------------------------------------
 
@@ -115,10 +133,6 @@ run_installed() {
     require "$1: settings window appears" wait_for 15 window_shown "Glintrow Software"
     settings=$(find_window "Glintrow Software")
     read -r x y _ _ < <(geometry "$settings")
-}
-stop_installed() {
-    kill "$app" 2>/dev/null
-    wait_for 5 dead "$app"
 }
 
 # The bare window between its edge and the first frame.
@@ -135,12 +149,12 @@ class_matches_entry() {
 }
 check "the window's class is the desktop entry's StartupWMClass" class_matches_entry
 check "without a skin the window is white" wait_for 3 only_colour "(255,255,255)" $((x + 2)) $((y + 2)) 4 4
-stop_installed
+stop_program
 
 mkdir -p "$prefix/bin/x"
 cp "$prefix/share/doc/glintrow/examples/skin/x/o.cjs" "$prefix/bin/x/o.cjs"
 run_installed "with the sample skin beside it"
 check "the sample skin colours the window" wait_for 3 only_colour "(233,238,244)" $((x + 2)) $((y + 2)) 4 4
-stop_installed
+stop_program
 
 finish

@@ -11,33 +11,19 @@
 set -uo pipefail
 
 glintrow=${1:?usage: $0 path/to/glintrow}
-[[ -x $glintrow ]] || {
-    echo "not an executable: $glintrow" >&2
-    exit 2
-}
 
-readonly START_BUTTON=(267 311)
 readonly BAR_WIDTH=1000 BAR_HEIGHT=2
 
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 set_time_limit 200
 
-bar_at() {
-    local x y w h
-    read -r x y w h < <(geometry "$bar") || return 1
-    [[ $x == "$1" && $y == "$2" ]] || {
-        echo "bar is at ($x,$y)"
-        return 1
-    }
-}
 # Closes the settings window with openbox's Alt+F4, as a user does; once more should the key
 # have gone astray while the window manager moved the focus.
-program_ended() { ! alive "$app"; }
 close_settings() {
     local attempt
     for attempt in 1 2; do
-        timeout 5 xdotool windowactivate --sync "$settings" key --clearmodifiers alt+F4 2>/dev/null
+        close_window "$settings" 2>/dev/null
         wait_for 5 program_ended && return 0
     done
     return 1
@@ -68,12 +54,8 @@ reported() {
 
 start_desktop
 touch "$work/kwin.log"
-dbus-daemon --session --address="unix:path=$work/bus" --nofork --print-address=3 \
-    3>"$work/bus.address" >"$work/bus.log" 2>&1 &
-started+=($!)
-require "a private session bus is up" wait_for 10 has_line "$work/bus.address"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus.address")
-export DBUS_SESSION_BUS_ADDRESS XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=glintrow-none
+start_bus session_bus
+export DBUS_SESSION_BUS_ADDRESS=$bus_address XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=glintrow-none
 
 # ---- a KWin that answers ---------------------------------------------------------------------
 

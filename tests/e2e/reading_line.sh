@@ -9,28 +9,12 @@
 set -uo pipefail
 
 glintrow=${1:?usage: $0 path/to/glintrow}
-[[ -x $glintrow ]] || {
-    echo "not an executable: $glintrow" >&2
-    exit 2
-}
 
-# Settings window geometry at 96 dpi, in client-area pixels.
-readonly START_BUTTON=(267 311) # centre of "Start Using Glintrow" / "Turn Off Line"
-readonly RIGHT_OPTION=(51 235)
-readonly LEFT_OPTION=(51 212)
 readonly BAR_WIDTH=1000 BAR_HEIGHT=2 # the stored defaults
 
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-bar_at() {
-    local x y w h
-    read -r x y w h < <(geometry "$bar") || return 1
-    [[ $x == "$1" && $y == "$2" ]] || {
-        echo "bar is at ($x,$y)"
-        return 1
-    }
-}
 # bar_follows DX DY X Y: after a pointer move to (X,Y) the bar's top-left is (X+DX, Y+DY).
 bar_follows() {
     xdotool mousemove "$3" "$4" || return 1
@@ -112,11 +96,9 @@ check "glintrow is still running" alive "$app"
 # screen's own pixels at 125 %); the bar stands exactly one of the screen's own pixels beside
 # the pointer on either side, also near each edge of the screen; the full-width buttons show
 # their borders whole. Pointer and bar positions are the screen's own pixels.
-scaled() { awk -v n="$1" -v s="$scale" 'BEGIN { printf "%d", n * s + 0.5 }'; }
-close_settings() { xdotool windowactivate --sync "$settings" key --clearmodifiers alt+F4; }
 readonly SCALED_POINTS=("641 41" "2 500" "1278 333" "777 1" "333 1022")
 for scale in 1.25 1.5 1.75; do
-    check "$scale: close the program" close_settings
+    check "$scale: close the program" close_window "$settings"
     require "$scale: the program ends" wait_for 10 dead "$app"
     export QT_SCALE_FACTOR=$scale
     start_glintrow

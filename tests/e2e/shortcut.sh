@@ -11,22 +11,19 @@ set -uo pipefail
 
 glintrow=${1:?usage: $0 path/to/glintrow path/to/x_grab_key}
 grab_key=${2:?usage: $0 path/to/glintrow path/to/x_grab_key}
-[[ -x $glintrow && -x $grab_key ]] || {
-    echo "not executables: $glintrow $grab_key" >&2
+[[ -x $grab_key ]] || {
+    echo "not an executable: $grab_key" >&2
     exit 2
 }
 
 # The start/stop button in the settings window's client area, at 96 dpi.
 readonly BUTTON=(8 298 520 27)
-readonly START_BUTTON=(267 311)
 # The keysym and X modifier mask (Mod4 Super, Mod1 Alt) of the keys another client takes.
 readonly KEY_R=0x72 SUPER_ALT=0x48
 
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 set_time_limit 240
-
-store="$work/config/Quillmark/Glintrow Software.conf"
 
 # An image of the start/stop button, as a checksum: the caption is all that changes on it.
 button_image() {
@@ -45,8 +42,6 @@ button_is() {
     }
 }
 button_is_not() { ! button_is "$1" >/dev/null; }
-line_on() { window_shown Form1; }
-line_off() { window_not_shown Form1; }
 
 press() { xdotool key "$1"; }
 # toggles_to on|off KEYS: the keys switch the line on (off) within a few seconds.
@@ -63,13 +58,10 @@ leaves_line() {
 num_lock_on() { xset q | grep -q 'Num Lock: *on'; }
 caps_lock_on() { xset q | grep -q 'Caps Lock: *on'; }
 
-# start_settings: the program, and its settings window in `settings`.
-start_settings() {
-    start_glintrow
-    require "settings window appears" wait_for 15 window_shown "Glintrow Software"
-    settings=$(find_window "Glintrow Software")
-    require "settings window is active" wait_for 5 active_is "$settings"
-    # The pointer away from the button, whose look it would change.
+# start_away: the program, its settings window in `settings`, and the pointer away from the
+# button, whose look it would change.
+start_away() {
+    start_settings
     xdotool mousemove 1200 40
 }
 stop_glintrow() {
@@ -103,7 +95,7 @@ export XDG_SESSION_TYPE=x11
 
 # ---- the default shortcut ----------------------------------------------------------------------
 
-start_settings
+start_away
 started_caption=$(button_image)
 check "the line is off at start" line_off
 for round in 1 2; do
@@ -164,9 +156,8 @@ check "the program ended on --quit" dead "$app"
 
 # ---- a changed shortcut, stored, after a restart -------------------------------------------------
 
-mkdir -p "$(dirname "$store")"
-printf '[General]\nWidth=1000\nHeight=2\nShortcut=Ctrl+Alt+G\n' >"$store"
-start_settings
+write_store Width=1000 Height=2 Shortcut=Ctrl+Alt+G
+start_away
 check "stored Ctrl+Alt+G switches the line on" toggles_to on ctrl+alt+g
 check "Super+Alt+R no longer does anything" leaves_line on super+alt+r
 check "stored Ctrl+Alt+G switches the line off" toggles_to off ctrl+alt+g
@@ -177,15 +168,15 @@ check "the stored shortcut is left as it was" grep -qx 'Shortcut=Ctrl+Alt+G' "$s
 stop_glintrow
 
 # No shortcut at all.
-printf '[General]\nShortcut=\n' >"$store"
-start_settings
+write_store Shortcut=
+start_away
 check "no shortcut: Super+Alt+R does nothing" leaves_line off super+alt+r
 check "no shortcut: Ctrl+Alt+G does nothing" leaves_line off ctrl+alt+g
 stop_glintrow
 
 # A text that is no shortcut: the default, and the text stays.
-printf '[General]\nShortcut=Ctrl+Alt+Banana\n' >"$store"
-start_settings
+write_store Shortcut=Ctrl+Alt+Banana
+start_away
 check "unusable stored text: Super+Alt+R switches the line on" toggles_to on super+alt+r
 check "  the stored text stays as it was" grep -qx 'Shortcut=Ctrl+Alt+Banana' "$store"
 stop_glintrow
@@ -196,7 +187,7 @@ rm -f "$store"
 start_grabber $KEY_R $SUPER_ALT
 require "another client grabs Super+Alt+R" grabbed
 : >"$work/glintrow.log"
-start_settings
+start_away
 check "the program says the shortcut is taken" wait_for 5 grep -q \
     "Glintrow: the shortcut Super+Alt+R could not be registered: another program uses it." \
     "$work/glintrow.log"

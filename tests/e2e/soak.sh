@@ -16,18 +16,9 @@ set -uo pipefail
 glintrow=${1:?usage: $0 path/to/glintrow SECONDS [SEED]}
 seconds=${2:?usage: $0 path/to/glintrow SECONDS [SEED]}
 seed=${3:-$$}
-[[ -x $glintrow ]] || {
-    echo "not an executable: $glintrow" >&2
-    exit 2
-}
 
 # Client-area pixels at 96 dpi.
-readonly START_BUTTON=(267 311)
-readonly COLOUR_BUTTON=(267 275)
-readonly LEFT_OPTION=(51 212)
-readonly RIGHT_OPTION=(51 235)
 readonly WIDTH_SLIDER_Y=47 THICKNESS_SLIDER_Y=135 SLIDER_X=(14 520)
-readonly SCREEN=(1280 1024)
 readonly WARM_UP_SECONDS=5
 
 # shellcheck source=tests/e2e/lib.sh
@@ -40,7 +31,6 @@ echo "seed $seed"
 read -r -a kinds <<<"${SOAK_CHANGES-0 1 2 3 4}"
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$app/status" 2>/dev/null; }
-settings_shown() { [[ -n $(find_window "Glintrow Software") ]]; }
 dialog_shown() { window_shown "Select Color"; }
 random_in() { echo $(($1 + RANDOM % ($2 - $1 + 1))); }
 
@@ -67,13 +57,9 @@ change_setting() {
         wait_for 5 negate dialog_shown ;;
     esac
 }
-negate() { ! "$@"; }
 
 start_desktop
-start_glintrow
-require "settings window appears" wait_for 15 settings_shown
-settings=$(find_window "Glintrow Software")
-require "settings window is active" wait_for 5 active_is "$settings"
+start_settings
 require "click \"Start Using Glintrow\"" click_client "$settings" "${START_BUTTON[@]}"
 require "line window appears" wait_for 5 window_shown Form1
 

@@ -13,44 +13,18 @@ set -uo pipefail
 
 built=${1:?usage: $0 path/to/glintrow HOLD_SECONDS}
 hold=${2:?usage: $0 path/to/glintrow HOLD_SECONDS}
-[[ -x $built ]] || {
-    echo "not an executable: $built" >&2
-    exit 2
-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# Geometry at 96 dpi, in client-area pixels, on lib.sh's 1280 x 1024 screen.
-readonly SETTINGS_SIZE=(536 333)
-readonly START_BUTTON=(267 311)
-readonly COLOUR_BUTTON_LEFT=(20 275) # inside "Select Color", clear of its text
-readonly SAMPLE_SKIN_BUTTON="(47,109,181)" # the sample skin's push-button colour
-readonly SPLASH_SIZE=(300 220)             # a 300 x 200 picture and the 20-pixel strip
-readonly SPLASH_CHECK=(18 206)             # inside the check box in the strip
-readonly SCREEN=(1280 1024)
+# Inside the splash's check box, in its strip: client-area pixels at 96 dpi.
+readonly SPLASH_CHECK=(18 206)
 
 glintrow=$built
 # shellcheck source=tests/e2e/lib.sh
 source "$here/lib.sh"
 
-# window_geometry WINDOW: geometry, failing for no window at all (xwininfo without an id would
-# wait for a click to choose one).
-window_geometry() {
-    [[ -n $1 ]] || return 1
-    geometry "$1" 2>/dev/null
-}
+# window_geometry WINDOW: geometry, quiet about a window that has gone.
+window_geometry() { geometry "$1" 2>/dev/null; }
 
-# shown_windows TITLE [WIDTH HEIGHT]: ids of the visible windows with exactly this title (and
-# this client size).
-shown_windows() {
-    local id x y w h
-    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-        if (($# == 3)); then
-            read -r x y w h < <(window_geometry "$id") || continue
-            [[ $w == "$2" && $h == "$3" ]] || continue
-        fi
-        echo "$id"
-    done
-}
 count_is() {
     local found
     found=$("${@:2}" | wc -l)
@@ -69,12 +43,9 @@ splash_windows_made() {
         [[ $w == "${SPLASH_SIZE[0]}" && $h == "${SPLASH_SIZE[1]}" ]] && echo "$id"
     done
 }
-settings_windows() { shown_windows "Glintrow Software" "${SETTINGS_SIZE[@]}"; }
 splash_windows() { shown_windows "Glintrow Software" "${SPLASH_SIZE[@]}"; }
 message_boxes() { shown_windows "Error!"; }
 
-# confirm WINDOW: presses Return in a message box.
-confirm() { timeout 5 xdotool windowactivate --sync "$1" key --clearmodifiers Return; }
 # confirm_boxes_until COUNT: confirms every open message box until COUNT copies run; a box
 # that missed its key press gets another.
 confirm_boxes_until() {
@@ -83,20 +54,6 @@ confirm_boxes_until() {
         confirm "$box" >/dev/null 2>&1
     done
     count_is "$1" running_copies
-}
-
-# close_window WINDOW: closes it the way a user does, with openbox's Alt+F4.
-close_window() { timeout 5 xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4; }
-
-colour_at() { import -silent -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- | awk 'NR == 2 { print $2 }'; }
-client_colour_is() {
-    local x y w h found
-    read -r x y w h < <(window_geometry "$1") || return 1
-    found=$(colour_at $((x + $2)) $((y + $3)))
-    [[ $found == "$4" ]] || {
-        echo "colour is $found"
-        return 1
-    }
 }
 
 # geometry_is WINDOW "X Y W H": the window's client area stands there.
@@ -152,13 +109,6 @@ collect() {
 }
 running_copies() { pgrep -x -f "$program/glintrow" || true; }
 settings_digest() { cat "$XDG_CONFIG_HOME"/Quillmark/* 2>/dev/null | md5sum; }
-stored() {
-    local file=$XDG_CONFIG_HOME/Quillmark/"Glintrow Software.conf"
-    grep -qx "$1" "$file" 2>/dev/null || {
-        echo "stored: $(tr '\n' ' ' <"$file" 2>/dev/null)"
-        return 1
-    }
-}
 
 # start_copy NAME: starts the program from its folder; its pid is left in `copy`.
 start_copy() {
@@ -196,7 +146,7 @@ cp "$built" "$program/glintrow"
 start_copy first
 first=$copy
 require "first copy shows its settings window" wait_for 15 one_shown "Glintrow Software" "${SETTINGS_SIZE[@]}"
-settings=$(settings_windows)
+settings=$(settings_window)
 require "its id is known" test -n "$settings"
 check "settings window is centred, frame included" wait_for 3 centred_with_frame "$settings"
 check "the window manager can neither maximise nor resize it" keeps_its_size "$settings"
@@ -260,8 +210,8 @@ mkdir "$program/x"
 cp "$here/../../examples/skin/x/o.cjs" "$program/x/o.cjs"
 start_copy skin
 require "skinned copy shows its window" wait_for 15 one_shown "Glintrow Software" "${SETTINGS_SIZE[@]}"
-settings=$(settings_windows)
-check "push buttons take the skin's colour" wait_for 5 client_colour_is "$settings" "${COLOUR_BUTTON_LEFT[@]}" "$SAMPLE_SKIN_BUTTON"
+settings=$(settings_window)
+check "push buttons take the skin's colour" wait_for 5 client_colour_is "$settings" "${COLOUR_BUTTON[@]}" "$SAMPLE_SKIN_BUTTON"
 stop_all
 rm -r "$program/x"
 
@@ -282,7 +232,7 @@ any_shown() { [[ -n $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) ]
 watch_splash() {
     local id x y w h seen
     rm -f "$work/strip"
-    while [[ -z $(settings_windows) ]]; do
+    until settings_shown; do
         for id in $(shown_windows "Glintrow Software" "$1" "$2"); do
             read -r x y w h < <(window_geometry "$id") || continue
             echo "$x $y"
@@ -293,12 +243,6 @@ watch_splash() {
         done
         (($(now_ms) < give_up)) || break
     done
-}
-same() {
-    [[ $1 == "$2" ]] || {
-        echo "found: $1"
-        return 1
-    }
 }
 strips_read=0
 for size in 1600x1200 1600x800 1600x1200 1600x800 1600x1200 1600x800; do
@@ -343,10 +287,10 @@ for attempt in 1 2 3 4 5; do
     check "splash held about ${hold} s (${held_ms} ms)" test "$held_ms" -ge $((hold_ms - 150)) -a "$held_ms" -le $((hold_ms + 1500))
     echo "FIGURE: splash hold ${held_ms} ms wall, $((ticks * 1000 / $(getconf CLK_TCK))) ms CPU"
     stop_all
-    stored "ShowAgain=1" >/dev/null && break
+    store_has "ShowAgain=1" >/dev/null 2>&1 && break
     echo "note: the click missed the hold on start $attempt"
 done
-check "the tick is stored" stored "ShowAgain=1"
+check "the tick is stored" store_has "ShowAgain=1"
 
 start_copy no-splash
 check "next start skips the splash" wait_for 15 one_shown "Glintrow Software" "${SETTINGS_SIZE[@]}"

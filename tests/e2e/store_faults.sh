@@ -19,10 +19,6 @@ set -uo pipefail
 glintrow=${1:?usage: $0 path/to/glintrow [ROUNDS [SEED]]}
 rounds=${2:-100}
 seed=${3:-$$}
-[[ -x $glintrow ]] || {
-    echo "not an executable: $glintrow" >&2
-    exit 2
-}
 
 readonly KNOWN_KEYS="Width|Height|Mouse%20Position|Color|ShowAgain"
 
@@ -35,8 +31,7 @@ RANDOM=$seed
 echo "seed $seed"
 
 start_desktop
-store_dir=$XDG_CONFIG_HOME/Quillmark
-store="$store_dir/Glintrow Software.conf"
+store_dir=${store%/*}
 
 # store_parses: every line is "[General]", empty, or a known key = a decimal value, and Width is
 # there.
@@ -133,11 +128,6 @@ start_program() {
     app=$!
     started+=("$app")
 }
-stop_program() {
-    kill "$app" 2>/dev/null
-    wait_for 5 dead "$app" || kill_program
-    wait "$app" 2>/dev/null
-}
 # comes_up WHAT: the settings window is active within 15 s (a hang or a half-minute wait
 # fails); reports the time it took.
 comes_up() {
@@ -156,10 +146,6 @@ said_once() {
         return 1
     }
 }
-store_has() { grep -qx -- "$1" "$store" || { cat "$store"; return 1; }; }
-message_box() { find_window "Error!"; }
-box_shown() { [[ -n $(message_box) ]]; }
-confirm() { timeout 5 xdotool windowactivate --sync "$1" key --clearmodifiers Return; }
 
 # A lock file left empty or full of garbage is nobody's lock.
 for content in empty garbage; do
@@ -179,14 +165,14 @@ first=$app
 comes_up "first copy"
 start_program
 second=$app
-check "second copy: \"Error!\" is shown" wait_for 15 box_shown
+check "second copy: \"Error!\" is shown" wait_for 15 message_box_shown
 kill -KILL "$first"
 wait "$first" 2>/dev/null
 check "second copy: OK after the first was killed" confirm "$(message_box)"
 comes_up "second copy, the first gone"
 check "second copy: still runs" alive "$second"
 start_program
-check "third copy: \"Error!\" is shown" wait_for 15 box_shown
+check "third copy: \"Error!\" is shown" wait_for 15 message_box_shown
 check "third copy: OK" confirm "$(message_box)"
 check "third copy: ends after OK" wait_for 10 dead "$app"
 check "second copy: still runs after the third" alive "$second"

@@ -11,8 +11,8 @@ set -uo pipefail
 
 glintrow=${1:?usage: $0 path/to/glintrow path/to/x_grab_key}
 grab_key=${2:?usage: $0 path/to/glintrow path/to/x_grab_key}
-[[ -x $glintrow && -x $grab_key ]] || {
-    echo "not executables: $glintrow $grab_key" >&2
+[[ -x $grab_key ]] || {
+    echo "not an executable: $grab_key" >&2
     exit 2
 }
 
@@ -23,11 +23,6 @@ readonly DIALOG="Glintrow Shortcut"
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 set_time_limit 240
-
-store="$work/config/Quillmark/Glintrow Software.conf"
-
-line_on() { window_shown Form1; }
-line_off() { window_not_shown Form1; }
 
 start_tray() {
     trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel \

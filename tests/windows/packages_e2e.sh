@@ -115,11 +115,6 @@ check "and its uninstaller" \
     value_is "$UNINSTALL_KEY" UninstallString "\"$local_app_data_windows\\Programs\\Glintrow\\Uninstall.exe\""
 
 # The installed program runs and keeps its settings where every copy does.
-start_glintrow() {
-    PATH=$work/bin:$PATH wine "$glintrow" >>"$work/glintrow.log" 2>&1 &
-    app=$!
-    started+=("$app")
-}
 start_glintrow
 require "the installed program shows \"Glintrow Software\"" \
     wait_for 40 window_shown "Glintrow Software"

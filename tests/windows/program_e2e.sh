@@ -13,17 +13,9 @@ set -uo pipefail
 build=${1:?usage: $0 BUILD_DIR}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# Geometry at 96 dpi, in client-area pixels, on lib.sh's 1280 x 1024 screen.
-readonly SETTINGS_SIZE=(536 333)
-readonly START_BUTTON=(267 311)
+# In the settings window's width slider: client-area pixels at 96 dpi (lib.sh has the rest).
 readonly WIDTH_SLIDER=(267 22)
-readonly RIGHT_OPTION=(51 235)
-readonly LEFT_OPTION=(51 212)
-readonly COLOUR_BUTTON_LEFT=(20 275)
-readonly SAMPLE_SKIN_BUTTON="(47,109,181)"
-readonly SPLASH_SIZE=(300 220) # a 300 x 200 picture and the 20-pixel strip
 readonly SPLASH_COLOUR="(42,127,98)"
-readonly SCREEN=(1280 1024)
 readonly STORE='HKCU\Software\Quillmark\Glintrow Software'
 # Wine is slower to start a program than Linux; these are deadlines, not expectations.
 readonly START_SECONDS=40
@@ -62,21 +54,6 @@ start_and_wait() {
         wait_for $START_SECONDS settings_shown
     settings=$(settings_window)
 }
-# The shown window captioned "Glintrow Software" of the given size: the settings window and the
-# splash share the caption and are told apart by their sizes.
-program_window() {
-    local id x y w h
-    for id in $(xdotool search --onlyvisible --name '^Glintrow Software$' 2>/dev/null); do
-        read -r x y w h < <(geometry "$id") || continue
-        [[ $w == "$1" && $h == "$2" ]] && echo "$id" && return
-    done
-    return 1
-}
-settings_window() { program_window "${SETTINGS_SIZE[@]}"; }
-settings_shown() { settings_window >/dev/null; }
-
-# close_window WINDOW: closes it the way a user does, with openbox's Alt+F4.
-close_window() { timeout 5 xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4; }
 # ends PID: the process ends within the deadline.
 ends() { wait_for 15 dead "$1"; }
 
@@ -101,11 +78,10 @@ placed() {
         return 1
     }
 }
-bar_at() { placed "$bar" "$@"; }
 # bar_follows DX DY W H X Y: after a pointer move to (X,Y) the bar is W x H at (X+DX, Y+DY).
 bar_follows() {
     xdotool mousemove "$5" "$6" || return 1
-    wait_for 5 bar_at $(($5 + $1)) $(($6 + $2)) "$3" "$4"
+    wait_for 5 bar_placed $(($5 + $1)) $(($6 + $2)) "$3" "$4"
 }
 bar_window() { xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1; }
 bar_shown() { [[ -n $(bar_window) ]]; }
@@ -134,16 +110,6 @@ button_pixels() {
     read -r x y w h < <(geometry "$settings") || return 1
     import -silent -window root -crop "500x20+$((x + 18))+$((y + 301))" +repage -depth 8 txt:- |
         md5sum
-}
-client_colour_is() {
-    local x y w h found
-    read -r x y w h < <(geometry "$1") || return 1
-    found=$(import -silent -window root -crop "1x1+$((x + $2))+$((y + $3))" +repage -depth 8 \
-        txt:- | awk 'NR == 2 { print $2 }')
-    [[ $found == "$4" ]] || {
-        echo "colour is $found"
-        return 1
-    }
 }
 pointer_image() { /usr/bin/python3 "$here/xcursor.py" show; }
 # pointer_over_client WINDOW X Y: the X pointer image with the pointer at that client point.
@@ -207,12 +173,12 @@ for round in 1 2; do
             bar_follows 1 1 1000 2 "$x" "$y"
     done
     xdotool mousemove 100 100
-    wait_for 5 bar_at 101 101 1000 2 >/dev/null
+    wait_for 5 bar_placed 101 101 1000 2 >/dev/null
     check "round $round: the whole line is pure blue on screen" \
         wait_for 3 only_colour "(0,0,255)" 101 101 1000 2
     # Over the active settings window: the line lies above it.
     xdotool mousemove 300 600
-    wait_for 5 bar_at 301 601 1000 2 >/dev/null
+    wait_for 5 bar_placed 301 601 1000 2 >/dev/null
     check "round $round: the line is above the active settings window" \
         wait_for 3 only_colour "(0,0,255)" 380 601 520 2
     check "round $round: click \"Right\"" click_client "$settings" "${RIGHT_OPTION[@]}"
@@ -237,7 +203,6 @@ press_shown() { xdotool key super+alt+r && wait_for 10 bar_shown; }
 press_gone() { xdotool key super+alt+r && wait_for 10 no_bar; }
 toggle_shown() { wine "$glintrow" --toggle && wait_for 10 bar_shown; }
 toggle_gone() { wine "$glintrow" --toggle && wait_for 10 no_bar; }
-no_message_box() { [[ -z $(xdotool search --onlyvisible --name '^Error!$' 2>/dev/null) ]]; }
 xdotool windowactivate --sync "$settings" 2>/dev/null
 for round in 1 2; do
     check "round $round: Win+Alt+R switches the line on" press_shown
@@ -261,7 +226,7 @@ if check "another window appears" wait_for 10 other_shown; then
     xdotool windowactivate --sync "$(other)" 2>/dev/null
     check "it is active" wait_for 5 active_is "$(other)"
     xdotool mousemove 60 800
-    wait_for 5 bar_at 61 801 1000 2 >/dev/null
+    wait_for 5 bar_placed 61 801 1000 2 >/dev/null
     check "the line lies above the window activated after it" \
         wait_for 3 only_colour "(0,0,255)" 61 801 580 2
     kill "${started[-1]}" 2>/dev/null
@@ -272,12 +237,10 @@ fi
 before=$(registry)
 start_glintrow
 second=$app
-error_box() { xdotool search --onlyvisible --name '^Error!$' 2>/dev/null | head -n 1; }
-error_shown() { [[ -n $(error_box) ]]; }
-require "a second copy shows its message box \"Error!\"" wait_for $START_SECONDS error_shown
+require "a second copy shows its message box \"Error!\"" wait_for $START_SECONDS message_box_shown
 check "the second copy shows no settings window of its own" \
     test "$(xdotool search --onlyvisible --name '^Glintrow Software$' | wc -l)" == 1
-require "confirm the message" timeout 5 xdotool windowactivate --sync "$(error_box)" key --clearmodifiers Return
+require "confirm the message" confirm "$(message_box)"
 check "the second copy ends" ends "$second"
 check "the first copy still runs" alive "$first"
 check "the first copy's window comes forward" wait_for 10 active_is "$settings"
@@ -291,7 +254,7 @@ check "the program ends" ends "$first"
 check "the line is gone" wait_for 5 no_bar
 
 start_and_wait
-check "the restarted copy comes up without a message" test -z "$(error_box)"
+check "the restarted copy comes up without a message" test -z "$(message_box)"
 # Without a pointer file the pointer is the usual one everywhere.
 pointer_plain=$(pointer_over_client "$settings" "${WIDTH_SLIDER[@]}")
 check "without HAND-M.CUR the pointer over the start button is the usual one" \
@@ -335,11 +298,11 @@ settings_gone() { ! settings_shown; }
 check "its settings window is gone" wait_for 10 settings_gone
 start_and_wait
 next=$app
-check "the next copy comes up without a message" test -z "$(error_box)"
+check "the next copy comes up without a message" test -z "$(message_box)"
 # It holds the lock in turn.
 start_glintrow
-check "a further copy shows its message box \"Error!\"" wait_for $START_SECONDS error_shown
-timeout 5 xdotool windowactivate --sync "$(error_box)" key --clearmodifiers Return
+check "a further copy shows its message box \"Error!\"" wait_for $START_SECONDS message_box_shown
+confirm "$(message_box)"
 check "the further copy ends" ends "$app"
 close_window "$settings"
 check "the program ends" ends "$next"
@@ -424,10 +387,10 @@ check "the option button's \"Right\" is bold" bold_text 42 228 30 14
 # Windows shows the executable's 16 x 16 image on the title bar of a window without an icon of
 # its own, as the second copy's message box.
 start_glintrow
-if check "a second copy shows its message box \"Error!\"" wait_for $START_SECONDS error_shown; then
+if check "a second copy shows its message box \"Error!\"" wait_for $START_SECONDS message_box_shown; then
     check "  with the executable's own 16x16 icon on its title bar" \
-        icon_16_is_the_files "$(error_box)" "$here/../../packaging/glintrow.ico"
-    timeout 5 xdotool windowactivate --sync "$(error_box)" key --clearmodifiers Return
+        icon_16_is_the_files "$(message_box)" "$here/../../packaging/glintrow.ico"
+    confirm "$(message_box)"
 fi
 check "the second copy ends" ends "$app"
 close_window "$settings"
@@ -442,7 +405,7 @@ mkdir "$program/Splash"
 convert -size 300x200 "xc:rgb${SPLASH_COLOUR}" "$program/Splash/picture.png"
 
 start_glintrow
-splash_window() { program_window "${SPLASH_SIZE[@]}"; }
+splash_window() { shown_window "Glintrow Software" "${SPLASH_SIZE[@]}"; }
 if check "the splash appears before the settings window" wait_for $START_SECONDS splash_window; then
     splash=$(splash_window)
     check "the splash shows the picture" wait_for 3 client_colour_is "$splash" 150 100 "$SPLASH_COLOUR"
@@ -454,7 +417,7 @@ settings=$(settings_window)
 splash_gone() { ! splash_window >/dev/null; }
 check "the splash is gone" wait_for 5 splash_gone
 check "the skin colours the push buttons" \
-    wait_for 5 client_colour_is "$settings" "${COLOUR_BUTTON_LEFT[@]}" "$SAMPLE_SKIN_BUTTON"
+    wait_for 5 client_colour_is "$settings" "${COLOUR_BUTTON[@]}" "$SAMPLE_SKIN_BUTTON"
 check "the pointer over the start button is the one from HAND-M.CUR" \
     wait_for 5 pointer_over_client_is "$settings" "${START_BUTTON[@]}" \
     "32x32 hotspot 5,9 centre #FFFF00FF"
@@ -472,7 +435,7 @@ qt_box() { xdotool search --onlyvisible --name '^glintrow$' 2>/dev/null | head -
 qt_box_shown() { [[ -n $(qt_box) ]]; }
 if check "without platforms\\qwindows.dll Qt says so in a box" wait_for $START_SECONDS qt_box_shown
 then
-    timeout 5 xdotool windowactivate --sync "$(qt_box)" key --clearmodifiers Return
+    confirm "$(qt_box)"
 fi
 check "the program ends" ends "$app"
 status=running
@@ -493,14 +456,15 @@ mv "$work/qwindows.dll" "$program/platforms/qwindows.dll"
 # the pointer on either side, also near each edge of the screen; the full-width buttons show
 # their borders whole. Without the files beside the program, with fresh settings.
 rm -rf "$program/x" "$program/Splash" "$program/HAND-M.CUR"
-scaled() { awk -v n="$1" -v s="$scale" 'BEGIN { printf "%d", n * s + 0.5 }'; }
 # log_pixels DPI: Wine's scale, as the Display settings set Windows'.
 log_pixels() {
     printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%08x\n' \
         "$1" >"$work/dpi.reg"
     wine reg import "$(windows_path "$work/dpi.reg")" >/dev/null 2>&1
 }
-scaled_settings() { program_window "$(scaled "${SETTINGS_SIZE[0]}")" "$(scaled "${SETTINGS_SIZE[1]}")"; }
+scaled_settings() {
+    shown_window "Glintrow Software" "$(scaled "${SETTINGS_SIZE[0]}")" "$(scaled "${SETTINGS_SIZE[1]}")"
+}
 readonly SCALED_POINTS=("641 41" "2 500" "1278 333" "777 1" "333 1022")
 for dpi in 120 144; do
     scale=$(awk -v dpi="$dpi" 'BEGIN { print dpi / 96 }')

@@ -60,6 +60,10 @@ wine_prefix_remove() {
     rm -rf "$WINEPREFIX" "$WINEPREFIX.log"
 }
 
+# The end-to-end scripts' program is a Windows one: lib.sh's start_glintrow runs it under Wine.
+# shellcheck disable=SC2034 # read by lib.sh
+launcher=(wine)
+
 # wine_desktop WORK: for the end-to-end scripts (after tests/e2e/lib.sh): the desktop, a
 # private HOME and a fresh prefix in WORK, all gone at exit, and the prefix's server kept up
 # between the script's Wine runs. Wine passes no QT_* variable from here: the prefix's

@@ -9,11 +9,6 @@
 wayland_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 readonly SCREEN_W=1280 SCREEN_H=720
 readonly WAYLAND_NAME=glintrow-wayland
-# Settings window geometry at 96 dpi, in client-area pixels.
-readonly SETTINGS_SIZE=(536 333)
-readonly START_BUTTON=(267 311)
-readonly RIGHT_OPTION=(51 235)
-readonly LEFT_OPTION=(51 212)
 # The rigs keep the bar short, so that it never reaches past the screen where a compositor
 # could still hold a managed window.
 readonly BAR_WIDTH=300 BAR_HEIGHT=2
@@ -30,40 +25,23 @@ private_folders() {
     export XDG_DATA_HOME=$work/data LC_ALL=C
     unset QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY XAUTHORITY QT_SCALE_FACTOR \
         QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR DBUS_SESSION_BUS_ADDRESS
-    # One start in a hundred opens the home page.
-    printf '#!/bin/sh\necho "$@" >>"%s/urls.log"\n' "$work" >"$work/bin/xdg-open"
-    chmod +x "$work/bin/xdg-open"
-}
-
-# start_bus NAME: a private D-Bus daemon; its address in `bus_address`.
-start_bus() {
-    dbus-daemon --session --address="unix:path=$work/$1" --nofork --print-address=3 \
-        3>"$work/$1.address" >"$work/$1.log" 2>&1 &
-    started+=($!)
-    require "private bus $1 is up" wait_for 10 has_line "$work/$1.address"
-    bus_address=$(head -n 1 "$work/$1.address")
+    no_browser
 }
 
 x_answers() { timeout 5 xwininfo -root >/dev/null 2>&1; }
 
 # start_glintrow_wayland: the program as a Wayland session starts it: both displays set and no
 # platform chosen, so that it picks XWayland itself. Its pid in `app`.
-start_glintrow_wayland() {
-    XDG_SESSION_TYPE=wayland PATH=$work/bin:$PATH "$glintrow" >>"$work/glintrow.log" 2>&1 &
-    app=$!
-    started+=("$app")
+start_glintrow_wayland() { XDG_SESSION_TYPE=wayland start_glintrow; }
+# start_in_front: the program started so, its settings window in `settings`, brought to the
+# front above the native window; the run ends when either fails.
+start_in_front() {
+    start_glintrow_wayland
+    require "settings window appears" wait_for 20 settings_shown
+    settings=$(settings_window)
+    require "the settings window comes to the front" in_front "$settings"
 }
 
-# The settings window among the program's windows (a question box shares its title).
-settings_window() {
-    local id x y w h
-    for id in $(xdotool search --onlyvisible --name '^Glintrow Software$' 2>/dev/null); do
-        read -r x y w h < <(geometry "$id") || continue
-        [[ $w == "${SETTINGS_SIZE[0]}" && $h == "${SETTINGS_SIZE[1]}" ]] && echo "$id" && return 0
-    done
-    return 1
-}
-settings_shown() { [[ -n $(settings_window) ]]; }
 # The question box: the program's other window of that title.
 question_window() {
     local id settings
@@ -113,8 +91,7 @@ click_until() {
     click_at "$window" "$x" "$y" || return 1
     wait_for 5 "$@"
 }
-store_has() { grep -q "^$1\$" "$XDG_CONFIG_HOME/Quillmark/Glintrow Software.conf"; }
-line_on() { window_shown Form1; }
+# Stricter than lib.sh's: the line window is gone, not only hidden.
 line_off() { window_gone Form1; }
 # The program's settings window: switch the line, choose a side.
 switch_on() { click_until "$settings" "${START_BUTTON[@]}" line_on; }
@@ -148,21 +125,21 @@ x11_pointer_is() { [[ $(x11_pointer) == "$1 $2" ]]; }
 
 x11_pointer() { xdotool getmouselocation | sed -E 's/x:([0-9-]+) y:([0-9-]+).*/\1 \2/'; }
 
-bar_at() {
-    local x y w h
-    read -r x y w h < <(geometry "$bar") || return 1
-    [[ $x == "$1" && $y == "$2" ]] || {
-        echo "bar is at ($x,$y)"
+# follows DX DY X Y: the pointer to (X, Y) over the native window; the bar's top-left goes to
+# (X+DX, Y+DY) while XWayland's pointer stays where it was.
+follows() {
+    local before
+    before=$(x11_pointer)
+    move_pointer "$3" "$4" || return 1
+    wait_for 5 bar_at $(($3 + $1)) $(($4 + $2)) || return 1
+    [[ $(x11_pointer) == "$before" ]] || {
+        echo "XWayland saw the pointer move: not over a native window"
         return 1
     }
 }
 
 # The stored settings the rigs start with: a short bar on the left of the pointer.
-seed_settings() {
-    mkdir -p "$XDG_CONFIG_HOME/Quillmark"
-    printf '[General]\nWidth=%s\nHeight=%s\nMouse%%20Position=1\nShowAgain=1\n%s' \
-        "$BAR_WIDTH" "$BAR_HEIGHT" "${1:-}" >"$XDG_CONFIG_HOME/Quillmark/Glintrow Software.conf"
-}
+seed_settings() { write_store "Width=$BAR_WIDTH" "Height=$BAR_HEIGHT" Mouse%20Position=1 ShowAgain=1; }
 
 # Closes the settings window as a compositor's close button does, and waits for the end.
 close_program() {
@@ -171,7 +148,6 @@ close_program() {
     "$X11_CLOSE" "$settings" || return 1
     wait_for 15 program_ended
 }
-program_ended() { ! alive "$app"; }
 
 # report_follow_time COUNT: a figure, never a check. Moves the pointer COUNT times over the
 # native window (below the settings window) and prints how long the line took to reach its place
@@ -231,11 +207,8 @@ start_gnome_shell() {
     require "leave the overview" dbus_call --dest org.gnome.Shell --object-path /org/gnome/Shell \
         --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>'
 
-    coproc MOVER { exec /usr/bin/python3 "$wayland_dir/gnome_pointer.py" "$SCREEN_W" "$SCREEN_H" 2>>"$work/mover.log"; }
-    started+=("$MOVER_PID")
-    local ready=
-    read -r -t 20 ready <&"${MOVER[0]}"
-    require "the pointer can be moved through mutter's remote desktop" [ "$ready" = ready ]
+    start_mover /usr/bin/python3 "$wayland_dir/gnome_pointer.py" "$SCREEN_W" "$SCREEN_H"
+    require "the pointer can be moved through mutter's remote desktop" [ "$mover_said" = ready ]
 }
 
 extension_state() {
@@ -271,11 +244,8 @@ start_kwin() {
         dbus_call --dest org.kde.KWin --object-path /Scripting \
         --method org.kde.kwin.Scripting.isScriptLoaded glintrow-pointer
 
-    coproc MOVER { exec "$KWIN_POINTER" 2>>"$work/mover.log"; }
-    started+=("$MOVER_PID")
-    local ready=
-    read -r -t 20 ready <&"${MOVER[0]}"
-    require "the pointer can be moved through KWin's fake input" [ "$ready" = ready ]
+    start_mover "$KWIN_POINTER"
+    require "the pointer can be moved through KWin's fake input" [ "$mover_said" = ready ]
 }
 
 kwin_script_loaded() {
@@ -287,6 +257,14 @@ kwin_script_unloaded() {
         --method org.kde.kwin.Scripting.isScriptLoaded glintrow-pointer) == "(false,)" ]]
 }
 
+# start_mover COMMAND...: the program that moves this rig's pointer, as a coprocess that takes
+# one command a line and answers each; what it says first ("ready") in `mover_said`.
+start_mover() {
+    coproc MOVER { exec "$@" 2>>"$work/mover.log"; }
+    started+=("$MOVER_PID")
+    mover_said=
+    read -r -t 20 mover_said <&"${MOVER[0]}"
+}
 # Each rig moves the pointer through the mover it started.
 mover_command() {
     local answer=
@@ -325,11 +303,8 @@ EOF
 
     # A headless sway has no pointer device, so XWayland gets no pointer at all until a virtual
     # one exists.
-    coproc MOVER { exec "$SWAY_POINTER" "$SCREEN_W" "$SCREEN_H" 2>>"$work/mover.log"; }
-    started+=("$MOVER_PID")
-    local ready=
-    read -r -t 20 ready <&"${MOVER[0]}"
-    require "the pointer can be moved through a virtual pointer" [ "$ready" = ready ]
+    start_mover "$SWAY_POINTER" "$SCREEN_W" "$SCREEN_H"
+    require "the pointer can be moved through a virtual pointer" [ "$mover_said" = ready ]
 }
 
 # sway focuses a window on the press of a click and takes the pointer from it on the way, so the

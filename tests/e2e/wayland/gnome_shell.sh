@@ -32,10 +32,7 @@ sleep 1
 
 # ---- the first start asks ----------------------------------------------------------------------
 
-start_glintrow_wayland
-require "settings window appears" wait_for 20 settings_shown
-settings=$(settings_window)
-require "the settings window comes to the front" in_front "$settings"
+start_in_front
 require "the program asks to switch the extension on" wait_for 10 question_shown
 question=$(question_window)
 read -r sx sy sw sh < <(geometry "$settings")
@@ -58,18 +55,6 @@ require "click \"Start Using Glintrow\"" switch_on
 bar=$(find_window Form1)
 check "line is ${BAR_WIDTH}x$BAR_HEIGHT px" wait_for 5 size_is "$bar" $BAR_WIDTH $BAR_HEIGHT
 
-# follows DX DY X Y: the pointer to (X, Y) over foot; the bar's top-left goes to (X+DX, Y+DY)
-# while XWayland's pointer stays where it was.
-follows() {
-    local before
-    before=$(x11_pointer)
-    move_pointer "$3" "$4" || return 1
-    wait_for 5 bar_at $(($3 + $1)) $(($4 + $2)) || return 1
-    [[ $(x11_pointer) == "$before" ]] || {
-        echo "XWayland saw the pointer move: not over a native window"
-        return 1
-    }
-}
 # Below and left of the settings window, which stands in the middle of the screen.
 for point in "100 600" "40 90" "700 650" "250 400"; do
     read -r x y <<<"$point"

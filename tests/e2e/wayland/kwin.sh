@@ -28,24 +28,8 @@ weston-terminal --maximized >"$work/weston-terminal.log" 2>&1 &
 started+=($!)
 sleep 1
 
-start_glintrow_wayland
-require "settings window appears" wait_for 20 settings_shown
-settings=$(settings_window)
-require "the settings window comes to the front" in_front "$settings"
+start_in_front
 check "no script is loaded while the line is off" kwin_script_unloaded
-
-# follows DX DY X Y: the pointer to (X, Y) over the native window; the bar's top-left goes to
-# (X+DX, Y+DY) while XWayland's pointer stays where it was.
-follows() {
-    local before
-    before=$(x11_pointer)
-    move_pointer "$3" "$4" || return 1
-    wait_for 5 bar_at $(($3 + $1)) $(($4 + $2)) || return 1
-    [[ $(x11_pointer) == "$before" ]] || {
-        echo "XWayland saw the pointer move: not over a native window"
-        return 1
-    }
-}
 
 for round in 1 2; do
     require "round $round: click \"Start Using Glintrow\"" switch_on

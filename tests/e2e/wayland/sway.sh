@@ -33,10 +33,7 @@ started+=($!)
 require "the X11 window appears" wait_for 10 window_shown glintrow-e2e-x11
 sleep 1
 
-start_glintrow_wayland
-require "settings window appears" wait_for 20 settings_shown
-settings=$(settings_window)
-require "the settings window comes to the front" in_front "$settings"
+start_in_front
 notice="the line follows the pointer over X11 programs only"
 said_times() { [[ $(grep -c "$notice" "$work/glintrow.log") == "$1" ]]; }
 check "the program says once where the line can follow" wait_for 10 said_times 1
