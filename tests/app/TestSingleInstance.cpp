@@ -358,6 +358,11 @@ private Q_SLOTS:
 #ifdef Q_OS_WIN
         QSKIP("Windows: no descriptor limit to run into");
 #endif
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizers' runtime opens a pipe to check a pointer; out of descriptors, it
+        // reports every virtual call as undefined behaviour.
+        QSKIP("the sanitizers need descriptors of their own");
+#endif
         Copy running;
         running.start(folder_->path(), QStringLiteral("--two-left"));
         QCOMPARE(running.answer(), QStringLiteral("running"));

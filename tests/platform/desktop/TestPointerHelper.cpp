@@ -31,9 +31,11 @@ public:
 
     bool up()
     {
+        // Registered before the move: with SubPath, Qt gives the object a child, which must
+        // move with it rather than be made across threads (and leak).
+        const bool registered = bus_.registerVirtualObject(path_, this, QDBusConnection::SubPath);
         moveToThread(thread);
-        return bus_.registerVirtualObject(path_, this, QDBusConnection::SubPath) &&
-               bus_.registerService(service_);
+        return registered && bus_.registerService(service_);
     }
     QDBusConnection& bus() { return bus_; }
 
