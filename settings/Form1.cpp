@@ -5,6 +5,7 @@
 #include "platform/ColourDialog.h"
 #include "platform/ScreenPixels.h"
 #include "platform/Twips.h"
+#include "settings/Convert.h"
 #include "settings/Store.h"
 
 #include <QGroupBox>
