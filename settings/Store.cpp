@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace settings {
 
@@ -64,6 +65,25 @@ struct Store::Private
     void writeLoop();
     bool handedOverPending() const;
     bool finishWrites(QDeadlineTimer deadline);
+    // Waits for the writes handed over and ends the writer thread, both by the deadline; true
+    // when the thread has ended.
+    bool stopWriter(QDeadlineTimer deadline);
+
+    // Qt ends the program with exit() from its event loop when the display goes. That takes down
+    // no object on the stack, this store and its writer among them, but it does destroy the
+    // static ones, Qt's own too, the files QSettings keeps among them: a writer in the middle of
+    // a write would use them as they go (a crash), or be cut off with the last change not yet
+    // on disk. Before any static object, exit() destroys the thread_local ones of the thread
+    // that calls it: this one, on the thread that started the writers, lets each finish and
+    // stops it while all of Qt still stands.
+    struct WritersAtExit
+    {
+        ~WritersAtExit();
+        std::vector<Private*> stores;
+    };
+    static WritersAtExit& writersAtExit();
+    // Where this store's writer is listed; none before it starts and once exit() has stopped it.
+    WritersAtExit* atExit = nullptr;
 
     // The store's file; empty when the system keeps the settings elsewhere (the registry).
     QString path;
@@ -221,6 +241,8 @@ void Store::Private::handOver(std::size_t key, const QString& text)
     writer.reset(QThread::create([this] { writeLoop(); }));
     writer->setObjectName(QStringLiteral("glintrow-store"));
     writer->start();
+    atExit = &writersAtExit();
+    atExit->stores.push_back(this);
 }
 
 // Writes whatever was handed over, in the order of the writes: each write takes the latest value
@@ -269,6 +291,32 @@ bool Store::Private::finishWrites(QDeadlineTimer deadline)
     return finished;
 }
 
+bool Store::Private::stopWriter(QDeadlineTimer deadline)
+{
+    const bool finished = finishWrites(deadline);
+    {
+        const QMutexLocker lock(&handover);
+        stopping = true;
+        handedOver.wakeAll();
+    }
+    return finished && writer->wait(deadline);
+}
+
+Store::Private::WritersAtExit& Store::Private::writersAtExit()
+{
+    thread_local WritersAtExit writers;
+    return writers;
+}
+
+Store::Private::WritersAtExit::~WritersAtExit()
+{
+    const QDeadlineTimer deadline(kFinishWritesMs);
+    for (Private* store : stores) {
+        store->atExit = nullptr;
+        store->stopWriter(deadline);
+    }
+}
+
 namespace {
 
 // QSettings for the store in `file`, or for the system's own store when there is no file.
@@ -301,16 +349,10 @@ Store::~Store()
 {
     if (!d->writer)
         return;
-    const QDeadlineTimer deadline(kFinishWritesMs);
-    bool finished = d->finishWrites(deadline);
-    {
-        const QMutexLocker lock(&d->handover);
-        d->stopping = true;
-        d->handedOver.wakeAll();
-    }
-    finished = finished && d->writer->wait(deadline);
+    if (d->atExit)
+        std::erase(d->atExit->stores, d.get());
     // A writer stuck in the file system still uses all of this; it goes with the process.
-    if (!finished)
+    if (!d->stopWriter(QDeadlineTimer(kFinishWritesMs)))
         (void)d.release();
 }
 

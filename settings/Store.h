@@ -32,7 +32,9 @@ public:
         // interface never waits for the disk. That thread writes the values in the order they
         // came, the latest of each key that came while it was writing in one write after it.
         // Each write on disk is as complete as an immediate one; a program killed meanwhile
-        // loses only what wasn't written yet.
+        // loses only what wasn't written yet. A program that ends by exit() on the thread that
+        // writes to the store (as Qt ends it when the display goes) waits for them first, as
+        // the store's end does.
         Background
     };
 

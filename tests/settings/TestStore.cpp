@@ -58,6 +58,25 @@ constexpr auto kBackgroundChildEnv = "GLINTROW_TEST_STORE_BACKGROUND_CHILD";
     std::_Exit(0);
 }
 
+constexpr auto kExitChildEnv = "GLINTROW_TEST_STORE_EXIT_CHILD";
+
+// Run as a child: exit() while the store's thread writes one value and holds the next, as Qt
+// ends the program from its event loop when the display goes. Nothing on the stack is taken
+// down; Qt's static objects are.
+[[noreturn]] void exitWhileWritingInBackground(const QString& path)
+{
+    QSemaphore writing;
+    Store store(path, Store::Writes::Background);
+    store.setBeforeWrite([&writing] {
+        writing.release();
+        QThread::msleep(300);
+    });
+    store.write(Key::Width, QStringLiteral("1234"));
+    writing.acquire();
+    store.write(Key::Width, QStringLiteral("1235"));
+    std::exit(1);
+}
+
 } // namespace
 
 class TestStore : public QObject
@@ -307,6 +326,21 @@ private slots:
         }
     }
 
+    // exit() while the store's thread writes: the process ends with the status it was given, and
+    // the last change is on disk.
+    void backgroundWritesFinishAtExit()
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kExitChildEnv), path());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 1);
+        QCOMPARE(keyLines(contents(path())), QByteArrayList{"Width=1235"});
+    }
+
     void unwritableStoreKeepsLiveValuesAndRecovers()
     {
         // A plain file where the folder should be: no write can succeed, not even as root.
@@ -355,6 +389,8 @@ int main(int argc, char** argv)
         writeAndDie(qEnvironmentVariable(kChildEnv));
     if (qEnvironmentVariableIsSet(kBackgroundChildEnv))
         writeInBackgroundAndDie(qEnvironmentVariable(kBackgroundChildEnv));
+    if (qEnvironmentVariableIsSet(kExitChildEnv))
+        exitWhileWritingInBackground(qEnvironmentVariable(kExitChildEnv));
     QCoreApplication app(argc, argv);
     TestStore test;
     return QTest::qExec(&test, argc, argv);
