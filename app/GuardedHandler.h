@@ -16,6 +16,14 @@ namespace app {
 // location text and its number, and the handler goes on as the step table says:
 // - after an action, with the step that follows it in its branch, or the end of the handler;
 // - after a test, with the first step of the branch it guards, as if the test had passed.
+//
+// Both are deliberate; the guarded handlers have always worked this way. The number in the box
+// is what a user's screenshot tells support, so steps keep their numbers (100, 102, ..., a test
+// counts as a step), and a new step gets a number of its own instead of moving the others.
+// Going on after a failure is not a missing return: the rest of the handler still does what it
+// can. A tick whose left edge failed still sets the top; a colour choice whose dialog failed
+// still takes, writes and draws the colour it had. Ending the handler at the first failure
+// would change what the user sees after every report.
 template <class Owner> class GuardedHandler
 {
 public:

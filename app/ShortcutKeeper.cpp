@@ -1,5 +1,6 @@
 #include "app/ShortcutKeeper.h"
 
+#include "settings/Convert.h"
 #include "settings/Store.h"
 
 #include <QDebug>

@@ -1,18 +1,21 @@
 // Stored texts come from a file the user (or a damaged disk) may have changed: whatever it
 // holds, the conversions must stay in range and agree with each other.
 #include "fuzz/FuzzCheck.h"
-#include "settings/Store.h"
+#include "settings/Convert.h"
 
 #include <QString>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 using namespace settings::convert;
 
 namespace {
 
-constexpr platform::Colour kDefaultColour = 16711680;
+// What a text that is no colour reads as.
+const platform::Colour kDefaultColour =
+    std::atoi(settings::keyInfo(settings::Key::Color).defaultText);
 
 void checkText(const QString& text)
 {

@@ -25,7 +25,10 @@ constexpr int kEnd = app::GuardedHandler<ReadingLine>::kEnd;
 
 using Guard = app::GuardedHandler<ReadingLine>;
 
-// Steps of the start/stop button.
+// Steps of the start/stop button, numbered as the error report shows them. After a failure the
+// button goes on with the next step (GuardedHandler): a caption that can't be read starts the
+// line, whatever it said, and a line window that can't be shown is still made topmost and
+// drawn.
 const Guard::Step ReadingLine::kClickSteps[] = {
     Guard::test(
         100, [](ReadingLine& line) { return line.controls_.startCaption() != kTurnOffCaption; },
@@ -56,6 +59,10 @@ const Guard::Step ReadingLine::kClickSteps[] = {
 // for Right. The pointer and the line window count the screen's own pixels at the screen's
 // factors, so the offsets are two thirds and one third of a pixel at every scale: the bar
 // stands one pixel beside the pointer at 125 % as at 100 %.
+//
+// Numbered as the error report shows them; after a failure the tick goes on with the next step
+// (GuardedHandler): a side that can't be read places the line for Left, and when one edge can't
+// be set, the other is set all the same.
 const Guard::Step ReadingLine::kTickSteps[] = {
     Guard::test(
         100, [](ReadingLine& line) { return line.controls_.leftSelected(); }, 102, 106),

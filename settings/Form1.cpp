@@ -5,6 +5,7 @@
 #include "platform/ColourDialog.h"
 #include "platform/ScreenPixels.h"
 #include "platform/Twips.h"
+#include "settings/Convert.h"
 #include "settings/Store.h"
 
 #include <QGroupBox>
@@ -40,7 +41,9 @@ QLabel* makeLabel(QWidget* parent, const QString& text)
 
 } // namespace
 
-// Steps of the colour choice.
+// Steps of the colour choice, numbered as the error report shows them. After a failure it goes
+// on with the next step (GuardedHandler): a dialog that fails, like one that is cancelled,
+// leaves the colour set in 100, which is then taken, written and drawn all the same.
 const Form1::Guard::Step Form1::kColourSteps[] = {
     Guard::action(
         100,
@@ -194,6 +197,9 @@ void Form1::loadSettings()
     Slider1->setValue(store_.width());
     Slider2->setValue(store_.height());
     showValue(lblWidth, Slider1, "Width = ");
+    // "Thickness = " here, "Height = " once the slider moves (Slider2_Change): the label has
+    // always read so, and people who use the program know it so; not a slip to make alike.
+    // This replaces what the change handling wrote while the slider took its stored value.
     showValue(lblHeight, Slider2, "Thickness = ");
     const std::optional<Side> side = store_.side();
     if (side == Side::Left) {
@@ -225,6 +231,7 @@ void Form1::Slider1_Change()
 
 void Form1::Slider2_Change()
 {
+    // "Height = ", after the stored key, where the load says "Thickness = " (loadSettings).
     showValue(lblHeight, Slider2, "Height = ");
     store_.write(Key::Height, QString::number(Slider2->value()));
     line_->LineRedraw();

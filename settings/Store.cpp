@@ -2,36 +2,25 @@
 
 #include "platform/Identity.h"
 #include "platform/files/Files.h"
+#include "settings/Convert.h"
+#include "settings/StoreFile.h"
 
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMutex>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QSettings>
-#include <QStringDecoder>
-#include <QStringList>
-#include <QTemporaryFile>
 #include <QThread>
 #include <QWaitCondition>
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <limits>
 #include <optional>
-#include <tuple>
 #include <vector>
 
 namespace settings {
 
 namespace {
-
-constexpr platform::Colour kDefaultColour = 0xFF0000; // pure blue
 
 constexpr std::size_t index(Key key)
 {
@@ -47,208 +36,6 @@ constexpr bool tableFollowsKeys()
     return true;
 }
 static_assert(tableFollowsKeys(), "kKeys is looked up by Key");
-
-bool isDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
-           c == QLatin1Char('\n');
-}
-
-struct Number
-{
-    int value = 0;
-    qsizetype end = 0; // index just past the number
-    bool fraction = false;
-};
-
-// [sign] digits [. digits] from `pos` on, rounded half away from zero. Magnitudes beyond int's
-// range saturate instead of wrapping, whatever the number of digits.
-std::optional<Number> readNumber(QStringView text, qsizetype pos)
-{
-    constexpr qint64 kCap = qint64(std::numeric_limits<int>::max()) + 1;
-    const qsizetype size = text.size();
-    qsizetype i = pos;
-    bool negative = false;
-    if (i < size && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    qint64 magnitude = 0;
-    bool digits = false;
-    for (; i < size && isDigit(text[i]); ++i) {
-        magnitude = std::min(kCap, magnitude * 10 + (text[i].unicode() - '0'));
-        digits = true;
-    }
-    bool roundUp = false;
-    bool fraction = false;
-    if (i < size && text[i] == QLatin1Char('.')) {
-        qsizetype j = i + 1;
-        if (j < size && isDigit(text[j])) {
-            roundUp = text[j] >= QLatin1Char('5');
-            fraction = true;
-            while (j < size && isDigit(text[j]))
-                ++j;
-            i = j;
-            digits = true;
-        } else if (digits) {
-            i = j;
-        }
-    }
-    if (!digits)
-        return std::nullopt;
-    if (roundUp)
-        magnitude = std::min(kCap, magnitude + 1);
-    const qint64 signedValue = negative ? -magnitude : magnitude;
-    const qint64 clamped = std::clamp<qint64>(signedValue, std::numeric_limits<int>::min(),
-                                              std::numeric_limits<int>::max());
-    return Number{static_cast<int>(clamped), i, fraction};
-}
-
-// The whole text, blanks around it aside, as one number.
-std::optional<Number> wholeNumber(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    const auto number = readNumber(trimmed, 0);
-    if (!number || number->end != trimmed.size())
-        return std::nullopt;
-    return number;
-}
-
-// QSettings reads any line it can split at '=' as a key, so a file of random bytes often
-// "parses". A real store file is UTF-8 text without control characters; anything else is
-// damage, not settings.
-bool looksLikeStoreText(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return false;
-    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
-        return (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\r') &&
-                c != QLatin1Char('\n')) ||
-               c.unicode() == 0x7F;
-    });
-}
-
-} // namespace
-
-namespace convert {
-
-int leadingNumber(const QString& text)
-{
-    qsizetype start = 0;
-    while (start < text.size() && isBlank(text[start]))
-        ++start;
-    const auto number = readNumber(text, start);
-    return number ? number->value : 0;
-}
-
-int sliderValue(const QString& text, int minimum, int maximum)
-{
-    return std::clamp(leadingNumber(text), minimum, maximum);
-}
-
-int sliderValue(const QString& text, Bounds bounds)
-{
-    return sliderValue(text, bounds.minimum, bounds.maximum);
-}
-
-platform::Colour colour(const QString& text)
-{
-    const auto number = wholeNumber(text);
-    if (!number || number->fraction || number->value < bounds(Key::Color).minimum ||
-        number->value > bounds(Key::Color).maximum)
-        return kDefaultColour;
-    return number->value;
-}
-
-std::optional<Side> side(const QString& text)
-{
-    if (text == sideText(Side::Left))
-        return Side::Left;
-    if (text == sideText(Side::Right))
-        return Side::Right;
-    return std::nullopt;
-}
-
-QString sideText(Side side)
-{
-    return side == Side::Left ? QStringLiteral("1") : QStringLiteral("3");
-}
-
-int showAgain(const QString& text)
-{
-    const auto number = wholeNumber(text);
-    return number ? number->value : 0;
-}
-
-bool usableShortcut(const QKeySequence& keys)
-{
-    if (keys.count() != 1)
-        return false;
-    const QKeyCombination combination = keys[0];
-    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
-    const Qt::KeyboardModifiers held =
-        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    if (modifiers & ~held)
-        return false;
-    const Qt::Key key = combination.key();
-    const bool modifierKey =
-        key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Meta ||
-        key == Qt::Key_Alt || key == Qt::Key_AltGr || key == Qt::Key_CapsLock ||
-        key == Qt::Key_NumLock || key == Qt::Key_ScrollLock || key == Qt::Key_Super_L ||
-        key == Qt::Key_Super_R || key == Qt::Key_Hyper_L || key == Qt::Key_Hyper_R;
-    if (key == Qt::Key_unknown || key == 0 || modifierKey)
-        return false;
-    const bool functionKey = key >= Qt::Key_F1 && key <= Qt::Key_F35;
-    return functionKey || (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-}
-
-std::optional<QKeySequence> shortcut(const QString& text)
-{
-    QString portable = text.trimmed();
-    if (portable.isEmpty())
-        return QKeySequence();
-    // Names people write by hand for the key Qt calls Meta.
-    static const QRegularExpression superKey(QStringLiteral("(^|\\+)(super|win)(?=\\+)"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    portable.replace(superKey, QStringLiteral("\\1Meta"));
-    const QKeySequence keys = QKeySequence::fromString(portable, QKeySequence::PortableText);
-    if (!usableShortcut(keys))
-        return std::nullopt;
-    return keys;
-}
-
-} // namespace convert
-
-namespace {
-
-constexpr char kBom[] = "\xEF\xBB\xBF";
-// A writer fills its lock within moments; one that stays empty or unreadable this long is
-// abandoned.
-constexpr unsigned long kLockSettleMs = 100;
-// How long a write waits for a lock that a live process holds, the first time. Writers hold it
-// for milliseconds; a lock held longer isn't released soon, and later writes don't wait.
-constexpr int kLockWaitMs = 1000;
-// A lock file is a process id and two names; anything much bigger is not one.
-constexpr qint64 kMaxLockBytes = 4096;
-
-// QSettings reads a BOM fine but calls the file damaged; a copy without it tells whether the rest
-// parses. When no copy can be made, the keys have been read and the file is taken as it is.
-bool parsesWithoutBom(const QByteArray& bytes)
-{
-    QTemporaryFile copy;
-    if (!copy.open() || copy.write(bytes.sliced(qsizetype(sizeof kBom) - 1)) < 0 || !copy.flush())
-        return true;
-    QSettings settings(copy.fileName(), QSettings::IniFormat);
-    settings.allKeys();
-    return settings.status() != QSettings::FormatError;
-}
 
 } // namespace
 
@@ -269,19 +56,34 @@ struct Store::Private
         }
     }
     void open();
-    void openFile();
-    void damaged(const QString& why);
     std::unique_ptr<QSettings> newSettings() const;
     void takeStoredValues(QSettings& from);
-    QString setAside();
     void flush();
-    QString lockProblem();
     void reportWriteFailure(const QString& why = {});
     // Background writes: hands a value to the writer thread, which the first one starts.
     void handOver(std::size_t key, const QString& text);
     void writeLoop();
     bool handedOverPending() const;
     bool finishWrites(QDeadlineTimer deadline);
+    // Waits for the writes handed over and ends the writer thread, both by the deadline; true
+    // when the thread has ended.
+    bool stopWriter(QDeadlineTimer deadline);
+
+    // Qt ends the program with exit() from its event loop when the display goes. That takes down
+    // no object on the stack, this store and its writer among them, but it does destroy the
+    // static ones, Qt's own too, the files QSettings keeps among them: a writer in the middle of
+    // a write would use them as they go (a crash), or be cut off with the last change not yet
+    // on disk. Before any static object, exit() destroys the thread_local ones of the thread
+    // that calls it: this one, on the thread that started the writers, lets each finish and
+    // stops it while all of Qt still stands.
+    struct WritersAtExit
+    {
+        ~WritersAtExit();
+        std::vector<Private*> stores;
+    };
+    static WritersAtExit& writersAtExit();
+    // Where this store's writer is listed; none before it starts and once exit() has stopped it.
+    WritersAtExit* atExit = nullptr;
 
     // The store's file; empty when the system keeps the settings elsewhere (the registry).
     QString path;
@@ -356,203 +158,24 @@ void Store::Private::open()
             readAtStart = false;
         return;
     }
-    openFile();
-}
-
-void Store::Private::openFile()
-{
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return; // a first run: nothing to read
-    // Never QSettings on what isn't an ordinary file: it would wait forever on a pipe.
-    QFile file;
-    if (!platform::openRegularFile(path, file)) {
+    const storefile::Opened file = storefile::open(path, [this] { return newSettings(); });
+    switch (file.state) {
+    case storefile::State::Absent:
+    case storefile::State::SetAside:
+        return;
+    case storefile::State::Read:
+        takeStoredValues(*file.settings);
+        return;
+    case storefile::State::Unreadable:
         readAtStart = false;
-        qWarning().noquote() << QStringLiteral("Glintrow: the settings file \"%1\" could not be "
-                                               "read; the default settings are used.")
-                                    .arg(path);
         return;
-    }
-    // The program writes a few short lines; a file far bigger is not its settings, and reading
-    // it (and writing it again at every change) would freeze the window.
-    if (file.size() > kMaxStoreBytes) {
-        const qint64 size = file.size();
-        // Closed first: Windows renames no file that is open.
-        file.close();
-        damaged(QStringLiteral("%1 bytes, far more than settings take").arg(size));
-        return;
-    }
-    const QByteArray bytes = file.read(kMaxStoreBytes + 1);
-    file.close();
-    if (bytes.size() > kMaxStoreBytes) {
-        damaged(QStringLiteral("more than %1 bytes").arg(kMaxStoreBytes));
-        return;
-    }
-    if (!looksLikeStoreText(bytes)) {
-        damaged(QString());
-        return;
-    }
-    const bool bom = bytes.startsWith(kBom);
-    if (bom) {
-        if (!parsesWithoutBom(bytes)) {
-            damaged(QString());
-            return;
-        }
-        // Without the mark QSettings reads it cleanly and can tell a failed write from a good
-        // one. The same text, replaced whole; if that fails, the keys read fine all the same.
-        QSaveFile plain(path);
-        if (plain.open(QIODevice::WriteOnly) &&
-            plain.write(bytes.sliced(qsizetype(sizeof kBom) - 1)) >= 0)
-            plain.commit();
-    }
-    std::unique_ptr<QSettings> settings = newSettings();
-    // Sections are parsed lazily; ask for every key so that a syntax error shows in status().
-    settings->allKeys();
-    if (!bom && settings->status() == QSettings::FormatError) {
-        settings.reset();
-        damaged(QString());
-        return;
-    }
-    if (settings->status() == QSettings::AccessError) {
-        settings.reset();
-        readAtStart = false;
-        qWarning().noquote() << QStringLiteral("Glintrow: the settings file \"%1\" could not be "
-                                               "read; the default settings are used.")
-                                    .arg(path);
-        return;
-    }
-    takeStoredValues(*settings);
-}
-
-void Store::Private::damaged(const QString& why)
-{
-    const QString what = why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why);
-    const QString kept = setAside();
-    if (kept.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("Glintrow: the settings file \"%1\" is damaged%2 "
-                                               "and could not be set aside; the default "
-                                               "settings are used and changes are not kept.")
-                                    .arg(path, what);
+    case storefile::State::LeftAlone:
         keepOff = true;
         readAtStart = false;
+        // Already said, with what it means for changes.
         writeFailureReported = true;
         return;
     }
-    qWarning().noquote() << QStringLiteral("Glintrow: the settings file \"%1\" is damaged%2; "
-                                           "kept it as \"%3\" and started with the default "
-                                           "settings.")
-                                .arg(path, what, kept);
-}
-
-// Moves the damaged file to a name of its own, "<store>.<UTC date>-<time>[-n].bad", and keeps the
-// newest few of those. The name of the copy, or empty when it couldn't be moved.
-QString Store::Private::setAside()
-{
-    const QFileInfo store(path);
-    const QDir folder = store.dir();
-    const QString name = store.fileName();
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString kept;
-    // rename() never replaces: a copy from the same second gets a number.
-    for (int n = 1; n <= 100 && kept.isEmpty(); ++n) {
-        const QString candidate =
-            folder.filePath(n == 1 ? QStringLiteral("%1.%2.bad").arg(name, stamp)
-                                   : QStringLiteral("%1.%2-%3.bad").arg(name, stamp).arg(n));
-        if (QFile::rename(path, candidate))
-            kept = candidate;
-        else if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
-            return {}; // not for want of a free name
-    }
-    if (kept.isEmpty())
-        return {};
-
-    // Oldest first; the single ".bad" of earlier versions counts as the oldest.
-    struct Copy
-    {
-        QString stamp;
-        int number;
-        QString file;
-    };
-    std::vector<Copy> copies;
-    const QRegularExpression pattern(QStringLiteral("^%1\\.(\\d{8}-\\d{6})(?:-(\\d+))?\\.bad$")
-                                         .arg(QRegularExpression::escape(name)));
-    const QStringList names =
-        folder.entryList({name + QStringLiteral(".*bad")}, QDir::Files | QDir::Hidden);
-    for (const QString& file : names) {
-        if (file == name + QStringLiteral(".bad")) {
-            copies.push_back({QString(), 0, file});
-        } else if (const QRegularExpressionMatch match = pattern.match(file); match.hasMatch()) {
-            copies.push_back({match.captured(1),
-                              match.captured(2).isEmpty() ? 1 : match.captured(2).toInt(), file});
-        }
-    }
-    std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
-        return std::tie(a.stamp, a.number) < std::tie(b.stamp, b.number);
-    });
-    for (std::size_t i = 0; i + kKeptDamagedCopies < copies.size(); ++i)
-        QFile::remove(folder.filePath(copies[i].file));
-    return kept;
-}
-
-namespace {
-
-enum class LockState
-{
-    Absent,
-    InTheWay,  // no ordinary file: QLockFile would wait on a pipe, or loop on a folder
-    Abandoned, // empty, cut short or garbage (or being written this very moment)
-    Owned      // names its process
-};
-
-LockState lockState(const QString& lockPath)
-{
-    const QFileInfo lock(lockPath);
-    if (!lock.exists() && !lock.isSymLink())
-        return LockState::Absent;
-    if (lock.isSymLink() || !lock.isFile())
-        return LockState::InTheWay;
-    qint64 pid = 0;
-    if (lock.size() <= kMaxLockBytes && QLockFile(lockPath).getLockInfo(&pid, nullptr, nullptr))
-        return LockState::Owned;
-    return LockState::Abandoned;
-}
-
-} // namespace
-
-// Why the store can't be locked for a write now, or empty when it can. QSettings waits for its
-// lock without end and reads whatever lies at the lock's path (and at the path of the lock it
-// takes to remove a stale one), so both are looked at first, and a lock nobody holds is cleared.
-QString Store::Private::lockProblem()
-{
-    const QString lockPath = path + QStringLiteral(".lock");
-    const std::array<QString, 2> locks{lockPath, lockPath + QStringLiteral(".rmlock")};
-    bool abandoned = false;
-    for (const QString& lock : locks) {
-        const LockState state = lockState(lock);
-        if (state == LockState::InTheWay)
-            return QStringLiteral("\"%1\" is in the way of its lock").arg(lock);
-        abandoned = abandoned || state == LockState::Abandoned;
-    }
-    if (abandoned) {
-        // A writer fills its lock at once; one still without an owner a moment later is nobody's.
-        QThread::msleep(kLockSettleMs);
-        for (const QString& lock : locks) {
-            if (lockState(lock) == LockState::Abandoned && !QFile::remove(lock))
-                return QStringLiteral("its lock \"%1\" can't be cleared").arg(lock);
-        }
-    }
-    if (lockState(lockPath) == LockState::Absent)
-        return {};
-    // Takes over a lock whose process is gone; waits a moment for a live one, the first time.
-    QLockFile probe(lockPath);
-    if (probe.tryLock(lockBlocked ? 0 : kLockWaitMs)) {
-        probe.unlock();
-        return {};
-    }
-    if (probe.error() == QLockFile::PermissionError)
-        return QStringLiteral("its lock \"%1\" can't be taken").arg(lockPath);
-    return QStringLiteral("its lock \"%1\" is held by another program").arg(lockPath);
 }
 
 void Store::Private::flush()
@@ -562,7 +185,7 @@ void Store::Private::flush()
         return;
     }
     if (!path.isEmpty()) {
-        const QString problem = lockProblem();
+        const QString problem = storefile::lockProblem(path, !lockBlocked);
         lockBlocked = !problem.isEmpty();
         if (lockBlocked) {
             reportWriteFailure(problem);
@@ -618,6 +241,8 @@ void Store::Private::handOver(std::size_t key, const QString& text)
     writer.reset(QThread::create([this] { writeLoop(); }));
     writer->setObjectName(QStringLiteral("glintrow-store"));
     writer->start();
+    atExit = &writersAtExit();
+    atExit->stores.push_back(this);
 }
 
 // Writes whatever was handed over, in the order of the writes: each write takes the latest value
@@ -666,6 +291,32 @@ bool Store::Private::finishWrites(QDeadlineTimer deadline)
     return finished;
 }
 
+bool Store::Private::stopWriter(QDeadlineTimer deadline)
+{
+    const bool finished = finishWrites(deadline);
+    {
+        const QMutexLocker lock(&handover);
+        stopping = true;
+        handedOver.wakeAll();
+    }
+    return finished && writer->wait(deadline);
+}
+
+Store::Private::WritersAtExit& Store::Private::writersAtExit()
+{
+    thread_local WritersAtExit writers;
+    return writers;
+}
+
+Store::Private::WritersAtExit::~WritersAtExit()
+{
+    const QDeadlineTimer deadline(kFinishWritesMs);
+    for (Private* store : stores) {
+        store->atExit = nullptr;
+        store->stopWriter(deadline);
+    }
+}
+
 namespace {
 
 // QSettings for the store in `file`, or for the system's own store when there is no file.
@@ -698,16 +349,10 @@ Store::~Store()
 {
     if (!d->writer)
         return;
-    const QDeadlineTimer deadline(kFinishWritesMs);
-    bool finished = d->finishWrites(deadline);
-    {
-        const QMutexLocker lock(&d->handover);
-        d->stopping = true;
-        d->handedOver.wakeAll();
-    }
-    finished = finished && d->writer->wait(deadline);
+    if (d->atExit)
+        std::erase(d->atExit->stores, d.get());
     // A writer stuck in the file system still uses all of this; it goes with the process.
-    if (!finished)
+    if (!d->stopWriter(QDeadlineTimer(kFinishWritesMs)))
         (void)d.release();
 }
 
@@ -790,7 +435,9 @@ int Store::helperAsked() const
 
 QKeySequence Store::shortcut() const
 {
-    return convert::shortcut(read(Key::Shortcut)).value_or(kDefaultShortcut);
+    if (const std::optional<QKeySequence> keys = convert::shortcut(read(Key::Shortcut)))
+        return *keys;
+    return *convert::shortcut(QLatin1String(keyInfo(Key::Shortcut).defaultText));
 }
 
 } // namespace settings

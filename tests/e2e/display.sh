@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end check of a display that isn't there or goes away: without a usable display the
 # program says so in one line naming it and ends with status 1, no abort, no core dump; when
-# the display goes while the program runs, also once the colour dialog has been open, it ends
-# without a crash.
+# the display goes while the program runs, also once the colour dialog has been open or while
+# the settings change, it ends without a crash.
 #   display.sh path/to/glintrow
 # Prints one line per check and a summary; exits non-zero when any check fails.
 
@@ -102,10 +102,30 @@ start_the_line() {
     click_client "$settings" "${START_BUTTON[@]}" && wait_for 5 window_shown Form1
 }
 
+# The width from 1 up, step by step, the steps still coming when the display goes: the store's
+# thread is writing as the program ends.
+changing_the_width() {
+    xdotool windowactivate --sync "$settings" key Home || return 1
+    xdotool key --delay 0 --repeat 5000 Right >/dev/null 2>&1 &
+    sleep 0.5
+}
+stored_width() { sed -n 's/^Width=\([0-9]*\)$/\1/p' "$XDG_CONFIG_HOME/Quillmark/Glintrow Software.conf"; }
+more_than() {
+    (($1 > $2)) || {
+        echo "found: $1"
+        return 1
+    }
+}
+
 display_lost "nothing opened"
 display_lost "the colour dialog opened and closed" open_the_colour_dialog cancel_it
 display_lost "the colour dialog open" open_the_colour_dialog
 display_lost "the colour dialog twice, the line on" open_the_colour_dialog cancel_it \
     start_the_line open_the_colour_dialog cancel_it
+# A crash here came in some rounds only: three of them.
+for round in 1 2 3; do
+    display_lost "the width changing as the display goes ($round)" changing_the_width
+    check "  the settings file is whole, with the width moved on" more_than "$(stored_width)" 1
+done
 
 finish
