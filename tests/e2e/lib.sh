@@ -167,6 +167,16 @@ stop_program() {
 program_ended() { dead "$app"; }
 # close_window WINDOW: closes it the way a user does, with openbox's Alt+F4.
 close_window() { timeout 5 xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4; }
+# close_program WINDOW PID: Alt+F4 in the window until the process has ended; on a loaded machine
+# the activation before the keys can time out and the keys go nowhere.
+close_program() {
+    local try
+    for try in 1 2 3; do
+        close_window "$1"
+        wait_for 5 dead "$2" && return 0
+    done
+    return 1
+}
 # confirm WINDOW: presses Return in a message box.
 confirm() { timeout 5 xdotool windowactivate --sync "$1" key --clearmodifiers Return; }
 

@@ -98,8 +98,7 @@ check "glintrow is still running" alive "$app"
 # their borders whole. Pointer and bar positions are the screen's own pixels.
 readonly SCALED_POINTS=("641 41" "2 500" "1278 333" "777 1" "333 1022")
 for scale in 1.25 1.5 1.75; do
-    check "$scale: close the program" close_window "$settings"
-    require "$scale: the program ends" wait_for 10 dead "$app"
+    require "$scale: the program ends after Alt+F4" close_program "$settings" "$app"
     export QT_SCALE_FACTOR=$scale
     start_glintrow
     unset QT_SCALE_FACTOR
