@@ -2,6 +2,7 @@
 
 #include "platform/Identity.h"
 #include "platform/files/Files.h"
+#include "platform/files/Process.h"
 #include "settings/Convert.h"
 #include "settings/StoreFile.h"
 
@@ -310,6 +311,10 @@ Store::Private::WritersAtExit& Store::Private::writersAtExit()
 
 Store::Private::WritersAtExit::~WritersAtExit()
 {
+    // Too late: the writers are gone with their threads, and waiting for them would hang the
+    // process's end.
+    if (platform::otherThreadsEnded())
+        return;
     const QDeadlineTimer deadline(kFinishWritesMs);
     for (Private* store : stores) {
         store->atExit = nullptr;

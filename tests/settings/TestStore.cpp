@@ -330,6 +330,10 @@ private slots:
     // the last change is on disk.
     void backgroundWritesFinishAtExit()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows ends the other threads before the main thread's thread_local objects; Qt "
+              "never ends the program by exit() there");
+#endif
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QLatin1String(kExitChildEnv), path());
