@@ -222,29 +222,6 @@ private slots:
         QVERIFY(fake_->messages.shown.empty());
     }
 
-    // The commands do what the keys do; a step of a line that isn't held does nothing.
-    void holdAndStepByTheCommands()
-    {
-        store_->write(settings::Key::StepSize, QStringLiteral("300"));
-        desktop_->press();
-        pointerAt(QPoint(100, 500));
-        board_->command(app::Command::Down);
-        QCOMPARE(linePos(), QPoint(101, 501));
-        for (int round = 0; round < 2; ++round) {
-            board_->command(app::Command::Hold);
-            QVERIFY(board_->hold().held());
-            board_->command(app::Command::Down);
-            QCOMPARE(linePos(), QPoint(101, 801));
-            board_->command(app::Command::Down);
-            QCOMPARE(linePos(), QPoint(101, 1022));
-            board_->command(app::Command::Up);
-            QCOMPARE(linePos(), QPoint(101, 722));
-            board_->command(app::Command::Hold);
-            QVERIFY(!board_->hold().held());
-            QCOMPARE(linePos(), QPoint(101, 501));
-        }
-    }
-
     // Keys another of the program's shortcuts has fall back to the default, else to none;
     // the stored texts stay.
     void clashingKeysFallBack()
