@@ -37,8 +37,8 @@ int main(int argc, char* argv[])
         case app::Relayed::Unanswered:
             return 1;
         case app::Relayed::NoCopy:
-            // Nothing runs that could be ended; --toggle and --show start the program.
-            if (*commandLine.command == app::Command::Quit)
+            // Nothing runs that could be ended or held; --toggle and --show start the program.
+            if (app::needsRunningCopy(*commandLine.command))
                 return 0;
             break;
         }
@@ -63,7 +63,16 @@ int main(int argc, char* argv[])
         return 0;
     app::PointerHelperCheck helperCheck(desktop.pointerHelper(), services.messages, store, &form);
     const std::unique_ptr<platform::GlobalShortcut> shortcut = platform::makeGlobalShortcut();
-    app::Switchboard switchboard(form, store, *shortcut, [&form] { form.close(); });
+    const std::unique_ptr<platform::GlobalShortcut> holdShortcut = platform::makeGlobalShortcut(
+        {QStringLiteral("hold-line"), QStringLiteral("Hold the reading line, or let it go")});
+    const std::unique_ptr<platform::GlobalShortcut> downShortcut = platform::makeGlobalShortcut(
+        {QStringLiteral("line-down"), QStringLiteral("Move the held reading line down")});
+    const std::unique_ptr<platform::GlobalShortcut> upShortcut = platform::makeGlobalShortcut(
+        {QStringLiteral("line-up"), QStringLiteral("Move the held reading line up")});
+    app::Switchboard switchboard(form, store, *shortcut, [&form] { form.close(); },
+                                 {*holdShortcut, *downShortcut, *upShortcut});
+    QObject::connect(&instance, &app::SingleInstance::commandReceived, &switchboard,
+                     &app::Switchboard::command);
     // Before the window shows: a tray that comes as a window of its own (Wine's) must not take
     // the focus from it.
     switchboard.start();

@@ -65,7 +65,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("A reading aid: a coloured line above all windows that follows the "
                        "mouse pointer.\nWithout an option it starts, or, when it runs already, "
                        "says so.\nA command for a running copy starts the program when none "
-                       "runs (--toggle with the line on); --quit then does nothing."));
+                       "runs (--toggle with the line on); --quit, --hold, --down and --up then "
+                       "do nothing."));
     const QCommandLineOption toggle(
         QStringLiteral("toggle"),
         QStringLiteral("Switch the line of the running copy on or off, as its start button "
@@ -76,11 +77,20 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption quit(QStringLiteral("quit"),
                                   QStringLiteral("End the running copy, as closing its settings "
                                                  "window does."));
+    const QCommandLineOption hold(QStringLiteral("hold"),
+                                  QStringLiteral("Hold the running copy's line where it is, or "
+                                                 "let it follow the pointer again."));
+    const QCommandLineOption down(QStringLiteral("down"),
+                                  QStringLiteral("Move the running copy's held line one step "
+                                                 "down (nothing while it isn't held)."));
+    const QCommandLineOption up(QStringLiteral("up"),
+                                QStringLiteral("Move the running copy's held line one step up "
+                                               "(nothing while it isn't held)."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and end."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and end."));
-    for (const QCommandLineOption& option : {toggle, show, quit, help, version})
+    for (const QCommandLineOption& option : {toggle, show, quit, hold, down, up, help, version})
         parser.addOption(option);
     for (const char* name : kQtOptionsWithValue) {
         QCommandLineOption option(QLatin1String(name), QString(), QStringLiteral("value"));
@@ -124,15 +134,21 @@ CommandLine parseCommandLine(const QStringList& arguments)
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
 
     int commands = 0;
-    for (const auto& [option, command] :
-         {std::pair{&toggle, Command::Toggle}, {&show, Command::Show}, {&quit, Command::Quit}}) {
+    for (const auto& [option, command] : {std::pair{&toggle, Command::Toggle},
+                                          {&show, Command::Show},
+                                          {&quit, Command::Quit},
+                                          {&hold, Command::Hold},
+                                          {&down, Command::Down},
+                                          {&up, Command::Up}}) {
         if (parser.isSet(*option)) {
             result.command = command;
             ++commands;
         }
     }
     if (commands > 1)
-        return mistake(program, QStringLiteral("give one of --toggle, --show and --quit"));
+        return mistake(
+            program, QStringLiteral(
+                         "give one of --toggle, --show and --quit, or of --hold, --down and --up"));
     return result;
 }
 

@@ -62,8 +62,10 @@ QString PointerHelperCheck::followsX11Only(Desktop desktop, State state, const Q
                               "%2.")
             .arg(helperName, x11Only);
     case Desktop::Wayland:
+        // Where the pointer can't be followed, a held line still serves.
         return QStringLiteral("Glintrow: this desktop does not tell programs where the pointer "
-                              "is, so %1.")
+                              "is, so %1; over other windows a held line works all the same "
+                              "(bind \"glintrow --hold\", \"--down\" and \"--up\" to keys).")
             .arg(x11Only);
     case Desktop::Other:
         break;

@@ -102,8 +102,8 @@ bool Shell::Form_Load()
     }
     if (unloading_)
         return false;
-    if (setup_.command == Command::Quit) {
-        // Nothing runs that could be ended.
+    if (setup_.command && needsRunningCopy(*setup_.command)) {
+        // Nothing runs that could be ended, or whose line could be held.
         Form_Unload();
         return false;
     }
@@ -178,6 +178,10 @@ void Shell::commandReceived(Command command)
         break;
     case Command::Show:
         break; // comes as showRequested as well
+    case Command::Hold:
+    case Command::Down:
+    case Command::Up:
+        break; // the switchboard's
     }
 }
 

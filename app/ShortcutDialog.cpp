@@ -93,6 +93,9 @@ void ShortcutDialog::accept()
                             "with the key (a function key may stand alone).")
                              .arg(name, platform::superKeyName()));
         break;
+    case ShortcutKeeper::Change::InUse:
+        message->setText(tr("%1 is one of Glintrow's other shortcuts. %2").arg(name, kept));
+        break;
     case ShortcutKeeper::Change::Taken:
         message->setText(
             tr("%1 could not be registered: another program uses it. %2").arg(name, kept));

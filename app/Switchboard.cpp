@@ -1,6 +1,7 @@
 #include "app/Switchboard.h"
 
 #include "app/Shell.h"
+#include "overlay/ReadingLine.h"
 #include "platform/window/WindowSystem.h"
 #include "settings/Form1.h"
 
@@ -17,15 +18,23 @@ constexpr int kTrayWatchMs = 3000;
 } // namespace
 
 Switchboard::Switchboard(settings::Form1& form, settings::Store& store,
-                         platform::GlobalShortcut& shortcut, std::function<void()> quit)
-    : form_(form), keeper_(shortcut, store), quit_(std::move(quit))
+                         platform::GlobalShortcut& shortcut, std::function<void()> quit,
+                         HoldShortcuts hold)
+    : form_(form), keeper_(shortcut, store), hold_(form.line(), store, hold), quit_(std::move(quit))
 {
     toggleAction = menu_.addAction(form_.startCaption());
+    holdAction = menu_.addAction(tr("Hold the Line"));
+    holdAction->setCheckable(true);
     showAction = menu_.addAction(tr("Show Settings"));
     shortcutAction = menu_.addAction(tr("Shortcut..."));
     menu_.addSeparator();
     quitAction = menu_.addAction(tr("Quit"));
     connect(toggleAction, &QAction::triggered, this, &Switchboard::toggle);
+    connect(holdAction, &QAction::triggered, &hold_, [this] {
+        hold_.toggle();
+        // A line that can't be held leaves the item as it was.
+        refresh();
+    });
     connect(showAction, &QAction::triggered, this, &Switchboard::showSettings);
     connect(shortcutAction, &QAction::triggered, this, [this] { dialog().open(); });
     connect(quitAction, &QAction::triggered, this, [this] {
@@ -35,6 +44,8 @@ Switchboard::Switchboard(settings::Form1& form, settings::Store& store,
 
     connect(&keeper_, &ShortcutKeeper::activated, this, &Switchboard::toggle);
     connect(&keeper_, &ShortcutKeeper::changed, this, &Switchboard::refresh);
+    hold_.avoid(keeper_);
+    connect(&hold_, &LineHold::changed, this, &Switchboard::refresh);
     connect(&form_, &settings::Form1::startCaptionChanged, this, &Switchboard::refresh);
     trayWatch_.setInterval(kTrayWatchMs);
     connect(&trayWatch_, &QTimer::timeout, this, &Switchboard::lookForTray);
@@ -45,6 +56,7 @@ Switchboard::~Switchboard() = default;
 void Switchboard::start()
 {
     keeper_.start();
+    hold_.start();
     lookForTray();
     refresh();
 }
@@ -64,6 +76,27 @@ void Switchboard::toggle()
     form_.toggleLine();
 }
 
+void Switchboard::command(Command command)
+{
+    switch (command) {
+    case Command::Hold:
+        hold_.toggle();
+        break;
+    // Nothing unless the line is held, as the step keys are taken only then: a stray command
+    // never stops a line that follows the pointer.
+    case Command::Down:
+        hold_.step(1);
+        break;
+    case Command::Up:
+        hold_.step(-1);
+        break;
+    case Command::Toggle:
+    case Command::Show:
+    case Command::Quit:
+        break;
+    }
+}
+
 void Switchboard::showSettings()
 {
     platform::bringForward(form_);
@@ -72,6 +105,9 @@ void Switchboard::showSettings()
 QString Switchboard::toolTip() const
 {
     const bool on = form_.lineOn();
+    if (on && hold_.held())
+        return tr("Glintrow: the line is held") + QLatin1Char('\n') + keeper_.summary(on) +
+               QLatin1Char('\n') + hold_.summary();
     return (on ? tr("Glintrow: the line is on") : tr("Glintrow: the line is off")) +
            QLatin1Char('\n') + keeper_.summary(on);
 }
@@ -79,6 +115,8 @@ QString Switchboard::toolTip() const
 void Switchboard::refresh()
 {
     toggleAction->setText(form_.startCaption());
+    holdAction->setEnabled(form_.lineOn());
+    holdAction->setChecked(hold_.held());
     if (icon_)
         icon_->setToolTip(toolTip());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Command.h"
+#include "app/LineHold.h"
 #include "app/ShortcutDialog.h"
 #include "app/ShortcutKeeper.h"
 
@@ -26,7 +28,8 @@ namespace app {
 // Where the line is switched from outside the settings window, all day long: the global
 // shortcut and the icon in the desktop's tray, with its menu and tooltip. Both do exactly what
 // the start/stop button does. Where the desktop has no tray, nothing of it shows; should a tray
-// come up later (a panel started after the program), the icon appears there.
+// come up later (a panel started after the program), the icon appears there. Holding the line
+// and stepping it (LineHold) are done from here too, and the tray shows the hold.
 class Switchboard final : public QObject
 {
     Q_OBJECT
@@ -34,13 +37,16 @@ class Switchboard final : public QObject
 public:
     // `quit` ends the program as closing the settings window does.
     Switchboard(settings::Form1& form, settings::Store& store, platform::GlobalShortcut& shortcut,
-                std::function<void()> quit);
+                std::function<void()> quit, HoldShortcuts hold);
     ~Switchboard() override;
 
     // Takes the stored shortcut and puts up the icon; once the settings window is shown.
     void start();
 
     ShortcutKeeper& shortcut() { return keeper_; }
+    LineHold& hold() { return hold_; }
+    // What a later start asks of the running copy that is done here: --hold, --down and --up.
+    void command(Command command);
     ShortcutDialog& dialog();
     QMenu& menu() { return menu_; }
     QString toolTip() const;
@@ -48,6 +54,7 @@ public:
     QSystemTrayIcon* trayIcon() const { return icon_.get(); }
 
     QAction* toggleAction = nullptr;
+    QAction* holdAction = nullptr;
     QAction* showAction = nullptr;
     QAction* shortcutAction = nullptr;
     QAction* quitAction = nullptr;
@@ -60,6 +67,7 @@ private:
 
     settings::Form1& form_;
     ShortcutKeeper keeper_;
+    LineHold hold_;
     std::function<void()> quit_;
     QMenu menu_;
     std::unique_ptr<ShortcutDialog> dialog_;

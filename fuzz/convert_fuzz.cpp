@@ -37,6 +37,11 @@ void checkText(const QString& text)
         FUZZ_CHECK(showAgain(text) == colour);
     }
 
+    // Any text gives a step within its bounds.
+    const settings::Bounds steps = settings::bounds(settings::Key::StepSize);
+    const int step = settings::convert::stepSize(text);
+    FUZZ_CHECK(step >= steps.minimum && step <= steps.maximum);
+
     // A shortcut taken from a text is one a program may take, and reads back from the text the
     // program would write for it.
     if (const auto keys = settings::convert::shortcut(text); keys && !keys->isEmpty()) {

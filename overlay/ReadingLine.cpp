@@ -9,6 +9,7 @@
 #include "platform/pointer/Pointer.h"
 #include "platform/pointer/PointerMotion.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace overlay {
@@ -24,6 +25,15 @@ constexpr int kEnd = app::GuardedHandler<ReadingLine>::kEnd;
 } // namespace
 
 using Guard = app::GuardedHandler<ReadingLine>;
+
+int steppedTop(int top, int height, int distance, int screenTop, int screenBottom)
+{
+    if (distance > 0)
+        return std::max(top, std::min(top + distance, screenBottom - height));
+    if (distance < 0)
+        return std::min(top, std::max(top + distance, screenTop));
+    return top;
+}
 
 // Steps of the start/stop button, numbered as the error report shows them. After a failure the
 // button goes on with the next step (GuardedHandler): a caption that can't be read starts the
@@ -150,6 +160,45 @@ void ReadingLine::track(bool on)
     // A desktop's pointer helper, where one is needed, runs while the timer does.
     services_.pointer.setFollowing(on);
     followMotion(on);
+    // A line switched off is let go: on again, it follows the pointer.
+    if (!on)
+        setHeld(false);
+}
+
+void ReadingLine::setHeld(bool held)
+{
+    const bool shown = form2_ && form2_->isVisible();
+    if (held && !shown)
+        return;
+    if (held == held_)
+        return;
+    held_ = held;
+    // Let go, the line goes back to the pointer at once rather than at its next move.
+    if (!held_ && shown)
+        PlaceAtPointer(std::nullopt);
+    emit heldChanged(held_);
+}
+
+bool ReadingLine::step(int pixels)
+{
+    if (!held_ || !form2_)
+        return false;
+    const platform::Screen& screen = services_.screen;
+    const float fx = screen.twipsPerPixelX();
+    const float fy = screen.twipsPerPixelY();
+    platform::TwipsGeometry& line = form2_->twips();
+    const QRect at(int(std::lround(line.left() / fx)), int(std::lround(line.top() / fy)),
+                   int(std::lround(line.width() / fx)), int(std::lround(line.height() / fy)));
+    // The monitor of the end at which the pointer stood.
+    const QRect monitor =
+        screen.monitorAt(controls_.rightSelected() ? at.bottomRight() : at.topLeft());
+    const int distance = int(std::lround(pixels * screen.scale()));
+    const int top = steppedTop(at.top(), at.height(), distance, monitor.top(),
+                               monitor.top() + monitor.height());
+    if (top == at.top())
+        return false;
+    line.setTop(platform::toSingle(double(fy) * top));
+    return true;
 }
 
 void ReadingLine::PushButton3_Click()
@@ -165,7 +214,7 @@ void ReadingLine::Timer1_Timer()
 void ReadingLine::PlaceAtPointer(std::optional<QPoint> position)
 {
     // A report of this placement is open: another run now would take its pointer.
-    if (tick_.reporting())
+    if (held_ || tick_.reporting())
         return;
     placementPointer_ = position;
     tick_.run(*this, services_.messages);

@@ -15,6 +15,11 @@ namespace overlay {
 class Form2;
 class LineControls;
 
+// The top of a line `height` pixels high at `top`, moved by `distance` pixels (down when
+// positive) but no further than the edges of a screen from row `screenTop` to the row before
+// `screenBottom`; a line already past an edge doesn't move further out, nor jumps back in.
+int steppedTop(int top, int height, int distance, int screenTop, int screenBottom);
+
 // The line's behaviour on the settings window: switching it on and off, the tracking tick
 // that keeps it beside the pointer, and the redraw that sizes and paints it. While the line is
 // on, the pointer's own motion runs the tick's placement as well, at once, so that the bar
@@ -36,6 +41,14 @@ public:
     // Sizes the line window from the sliders and fills it with the current line colour.
     void LineRedraw();
 
+    // A held line stays where it is whatever the pointer does, until it is let go or switched
+    // off. Only a line that is on can be held.
+    bool held() const { return held_; }
+    void setHeld(bool held);
+    // Moves the held line down (positive) or up by `pixels` of the desktop's scaled pixels, to
+    // the edge of the monitor it is on at most; false when it didn't move.
+    bool step(int pixels);
+
     // The line window, created hidden on first use.
     Form2& form2();
     // At shutdown: the tick and the pointer's motion stop, so nothing loads the line window
@@ -48,6 +61,9 @@ public:
 
     QTimer& Timer1() { return timer1_; }
     const QString& SavedCaption() const { return savedCaption_; }
+
+signals:
+    void heldChanged(bool held);
 
 private:
     using Guard = app::GuardedHandler<ReadingLine>;
@@ -75,6 +91,7 @@ private:
     std::optional<QPoint> placementPointer_;
     Guard click_;
     Guard tick_;
+    bool held_ = false;
 };
 
 } // namespace overlay

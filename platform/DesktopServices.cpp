@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -50,6 +51,20 @@ public:
         return screen ? screen->geometry().size() : QSize();
     }
     qreal scale() const override { return pixels::scaleAt(QCursor::pos()); }
+    QRect monitorAt(QPoint pixel) const override
+    {
+        const QList<QRect> monitors = pixels::screens();
+        if (monitors.isEmpty())
+            return Screen::monitorAt(pixel);
+        const auto distance = [pixel](const QRect& monitor) {
+            const int dx = std::max({monitor.left() - pixel.x(), 0, pixel.x() - monitor.right()});
+            const int dy = std::max({monitor.top() - pixel.y(), 0, pixel.y() - monitor.bottom()});
+            return qint64(dx) + dy;
+        };
+        return *std::min_element(
+            monitors.begin(), monitors.end(),
+            [&](const QRect& a, const QRect& b) { return distance(a) < distance(b); });
+    }
 
 private:
     static float factor(qreal (QScreen::*dpi)() const)

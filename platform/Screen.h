@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 
 namespace platform {
@@ -19,6 +21,13 @@ public:
     // 125 %), on the screen the pointer is on. Sizes given in pixels, as the sliders give the
     // line's, are scaled pixels; the pointer and the line are placed in the screen's own.
     virtual qreal scale() const = 0;
+    // The monitor that shows a point of the screens' own pixels, or the nearest one, as a
+    // rectangle in those pixels. By default the primary screen as sizePixels gives it.
+    virtual QRect monitorAt(QPoint pixel) const
+    {
+        Q_UNUSED(pixel);
+        return QRect(QPoint(0, 0), sizePixels());
+    }
 
     float widthTwips() const { return static_cast<float>(sizePixels().width()) * twipsPerPixelX(); }
     float heightTwips() const

@@ -145,6 +145,14 @@ int showAgain(const QString& text)
     return number ? number->value : 0;
 }
 
+int stepSize(const QString& text)
+{
+    const Bounds range = bounds(Key::StepSize);
+    if (const auto number = wholeNumber(text))
+        return std::clamp(number->value, range.minimum, range.maximum);
+    return decimal(keyInfo(Key::StepSize).defaultText);
+}
+
 bool usableShortcut(const QKeySequence& keys)
 {
     if (keys.count() != 1)

@@ -24,6 +24,9 @@ std::optional<Side> side(const QString& text);
 QString sideText(Side side);
 // The whole text as a number; a text that is not a number counts as 0.
 int showAgain(const QString& text);
+// The text as a number kept within StepSize's bounds; a text that is no number reads as the
+// default, not as the smallest step.
+int stepSize(const QString& text);
 // Whether a program may take these keys from the whole desktop: one key, not itself a modifier,
 // with Ctrl, Alt or Super (Shift alone would take a character from typing), or a function key.
 bool usableShortcut(const QKeySequence& keys);

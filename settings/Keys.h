@@ -15,7 +15,11 @@ enum class Key
     Color,
     ShowAgain,
     HelperAsked,
-    Shortcut
+    Shortcut,
+    HoldShortcut,
+    StepDownShortcut,
+    StepUpShortcut,
+    StepSize
 };
 
 // The range a number read from the store is kept in.
@@ -41,7 +45,7 @@ inline constexpr Bounds kAnyNumber{std::numeric_limits<int>::min(),
 
 // Every key, in the order of Key, with the one place its default is written. "2" for the side
 // matches neither side on purpose: the window's own choice stays.
-inline constexpr std::array<KeyInfo, 7> kKeys{{
+inline constexpr std::array<KeyInfo, 11> kKeys{{
     {Key::Width, "Width", "1000", Bounds{1, 2000}},
     {Key::Height, "Height", "2", Bounds{1, 20}},
     {Key::MousePosition, "Mouse Position", "2", std::nullopt},
@@ -55,6 +59,13 @@ inline constexpr std::array<KeyInfo, 7> kKeys{{
     // Written only when the user sets one; a stored text that is no usable shortcut reads as
     // this one.
     {Key::Shortcut, "Shortcut", "Meta+Alt+R", std::nullopt},
+    // Hold the line where it is, and move it while held; read and written as Shortcut is. The
+    // step keys are taken from the desktop only while the line is held.
+    {Key::HoldShortcut, "HoldShortcut", "Meta+Alt+H", std::nullopt},
+    {Key::StepDownShortcut, "StepDownShortcut", "Meta+Alt+Down", std::nullopt},
+    {Key::StepUpShortcut, "StepUpShortcut", "Meta+Alt+Up", std::nullopt},
+    // How far a step moves the held line, in the desktop's scaled pixels as the sliders count.
+    {Key::StepSize, "StepSize", "24", Bounds{1, 400}},
 }};
 
 constexpr const KeyInfo& keyInfo(Key key)

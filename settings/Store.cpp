@@ -438,11 +438,16 @@ int Store::helperAsked() const
     return convert::showAgain(read(Key::HelperAsked));
 }
 
-QKeySequence Store::shortcut() const
+QKeySequence Store::shortcut(Key key) const
 {
-    if (const std::optional<QKeySequence> keys = convert::shortcut(read(Key::Shortcut)))
+    if (const std::optional<QKeySequence> keys = convert::shortcut(read(key)))
         return *keys;
-    return *convert::shortcut(QLatin1String(keyInfo(Key::Shortcut).defaultText));
+    return *convert::shortcut(QLatin1String(keyInfo(key).defaultText));
+}
+
+int Store::stepSize() const
+{
+    return convert::stepSize(read(Key::StepSize));
 }
 
 } // namespace settings

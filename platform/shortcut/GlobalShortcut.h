@@ -55,8 +55,17 @@ private:
     QString trigger_;
 };
 
-// The way this desktop offers; made after the application object.
-std::unique_ptr<GlobalShortcut> makeGlobalShortcut();
+// What a shortcut does, where the desktop lists the program's shortcuts by it (the portal's):
+// each of the program's shortcuts has an id of its own.
+struct ShortcutPurpose
+{
+    QString id = QStringLiteral("toggle-line");
+    QString description = QStringLiteral("Switch the reading line on and off");
+};
+
+// The way this desktop offers; made after the application object. The program may hold several,
+// each for other keys.
+std::unique_ptr<GlobalShortcut> makeGlobalShortcut(const ShortcutPurpose& purpose = {});
 
 // What this desktop calls the key Qt calls Meta: "Super", "Win".
 QString superKeyName();

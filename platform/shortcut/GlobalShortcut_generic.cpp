@@ -16,7 +16,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<GlobalShortcut> makeGlobalShortcut()
+std::unique_ptr<GlobalShortcut> makeGlobalShortcut(const ShortcutPurpose&)
 {
     return std::make_unique<NoGlobalShortcut>();
 }

@@ -20,7 +20,8 @@ bool waylandSession()
 class WaylandShortcut final : public GlobalShortcut
 {
 public:
-    explicit WaylandShortcut(xcb_connection_t* x11) : x11_(x11)
+    WaylandShortcut(xcb_connection_t* x11, const ShortcutPurpose& purpose)
+        : x11_(x11), portal_(QDBusConnection::sessionBus(), purpose)
     {
         connect(&portal_, &GlobalShortcut::activated, this, &GlobalShortcut::activated);
         connect(&portal_, &GlobalShortcut::stateChanged, this, &WaylandShortcut::follow);
@@ -65,12 +66,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<GlobalShortcut> makeGlobalShortcut()
+std::unique_ptr<GlobalShortcut> makeGlobalShortcut(const ShortcutPurpose& purpose)
 {
     xcb_connection_t* x11 = x11::connection();
     if (x11 && !waylandSession())
         return std::make_unique<X11KeyGrab>(x11, false);
-    return std::make_unique<WaylandShortcut>(x11);
+    return std::make_unique<WaylandShortcut>(x11, purpose);
 }
 
 QString superKeyName()

@@ -18,7 +18,6 @@ const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
-const QString kShortcutId = QStringLiteral("toggle-line");
 
 uint responseCode(const QDBusMessage& message)
 {
@@ -28,7 +27,8 @@ uint responseCode(const QDBusMessage& message)
 
 } // namespace
 
-PortalShortcut::PortalShortcut(QDBusConnection bus) : bus_(std::move(bus))
+PortalShortcut::PortalShortcut(QDBusConnection bus, ShortcutPurpose purpose)
+    : bus_(std::move(bus)), purpose_(std::move(purpose))
 {
     registerPortalTypes();
     if (!bus_.isConnected()) {
@@ -176,12 +176,11 @@ void PortalShortcut::sessionCreated(uint response, const QVariantMap& results)
 
 void PortalShortcut::bind()
 {
-    QVariantMap properties{
-        {QStringLiteral("description"), QStringLiteral("Switch the reading line on and off")}};
+    QVariantMap properties{{QStringLiteral("description"), purpose_.description}};
     const QString trigger = portalTrigger(keys_);
     if (!trigger.isEmpty())
         properties.insert(QStringLiteral("preferred_trigger"), trigger);
-    const QList<PortalEntry> shortcuts{{kShortcutId, properties}};
+    const QList<PortalEntry> shortcuts{{purpose_.id, properties}};
     request(
         QStringLiteral("BindShortcuts"),
         {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(shortcuts), QString()},
@@ -204,7 +203,7 @@ void PortalShortcut::takeTrigger(const QVariant& shortcuts)
     if (!shortcuts.isValid())
         return;
     for (const PortalEntry& entry : portalEntries(shortcuts)) {
-        if (entry.id == kShortcutId) {
+        if (entry.id == purpose_.id) {
             setState(State::Active,
                      entry.properties.value(QStringLiteral("trigger_description")).toString());
             return;
@@ -218,7 +217,7 @@ void PortalShortcut::shortcutActivated(const QDBusMessage& message)
     if (arguments.size() < 2 || session_.isEmpty())
         return;
     if (arguments.at(0).value<QDBusObjectPath>().path() == session_ &&
-        arguments.at(1).toString() == kShortcutId)
+        arguments.at(1).toString() == purpose_.id)
         emit activated();
 }
 

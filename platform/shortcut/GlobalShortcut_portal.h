@@ -18,7 +18,8 @@ class PortalShortcut final : public GlobalShortcut
     Q_OBJECT
 
 public:
-    explicit PortalShortcut(QDBusConnection bus = QDBusConnection::sessionBus());
+    explicit PortalShortcut(QDBusConnection bus = QDBusConnection::sessionBus(),
+                            ShortcutPurpose purpose = {});
     ~PortalShortcut() override;
 
     void setKeys(const QKeySequence& keys) override;
@@ -55,6 +56,7 @@ private:
     void takeTrigger(const QVariant& shortcuts);
 
     QDBusConnection bus_;
+    ShortcutPurpose purpose_;
     Portal portal_ = Portal::Unknown;
     QKeySequence keys_;
     QString session_;

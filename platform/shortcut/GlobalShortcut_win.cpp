@@ -19,7 +19,7 @@ namespace {
 class WindowsHotkey final : public GlobalShortcut, public QAbstractNativeEventFilter
 {
 public:
-    WindowsHotkey()
+    WindowsHotkey() : id_(nextId())
     {
         if (QCoreApplication* application = QCoreApplication::instance())
             application->installNativeEventFilter(this);
@@ -46,7 +46,7 @@ public:
         }
         // A held key repeats; only its first press counts.
         const UINT modifiers = MOD_NOREPEAT | hotkeyModifiers(combination.keyboardModifiers());
-        if (RegisterHotKey(nullptr, kId, modifiers, key)) {
+        if (RegisterHotKey(nullptr, id_, modifiers, key)) {
             registered_ = true;
             setState(State::Active);
         } else {
@@ -60,7 +60,7 @@ public:
         if (type != "windows_generic_MSG" || !registered_)
             return false;
         const auto* msg = static_cast<const MSG*>(message);
-        if (msg->message != WM_HOTKEY || msg->hwnd != nullptr || msg->wParam != WPARAM(kId))
+        if (msg->message != WM_HOTKEY || msg->hwnd != nullptr || msg->wParam != WPARAM(id_))
             return false;
         // Not from inside Qt's event handling: what the shortcut does may open a dialog.
         QMetaObject::invokeMethod(this, &WindowsHotkey::activated, Qt::QueuedConnection);
@@ -68,12 +68,19 @@ public:
     }
 
 private:
-    static constexpr int kId = 0x4C47; // any number from 0 to 0xBFFF
+    // Any numbers from 0 to 0xBFFF, one for each hotkey of the program.
+    static int nextId()
+    {
+        static int last = 0x4C46;
+        return ++last;
+    }
+
+    const int id_;
 
     void release()
     {
         if (registered_)
-            UnregisterHotKey(nullptr, kId);
+            UnregisterHotKey(nullptr, id_);
         registered_ = false;
     }
 
@@ -82,7 +89,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<GlobalShortcut> makeGlobalShortcut()
+std::unique_ptr<GlobalShortcut> makeGlobalShortcut(const ShortcutPurpose&)
 {
     return std::make_unique<WindowsHotkey>();
 }

@@ -29,6 +29,9 @@ private slots:
         QTest::newRow("toggle") << "--toggle" << int(Command::Toggle);
         QTest::newRow("show") << "--show" << int(Command::Show);
         QTest::newRow("quit") << "--quit" << int(Command::Quit);
+        QTest::newRow("hold") << "--hold" << int(Command::Hold);
+        QTest::newRow("down") << "--down" << int(Command::Down);
+        QTest::newRow("up") << "-up" << int(Command::Up);
         QTest::newRow("single dash") << "-toggle" << int(Command::Toggle);
         QTest::newRow("twice the same") << "--toggle --toggle" << int(Command::Toggle);
         // Qt's own options reach the application object.
@@ -83,8 +86,13 @@ private slots:
         QTest::addColumn<QString>("arguments");
         QTest::addColumn<QStringList>("shown");
         const QStringList help{QStringLiteral("Usage: glintrow [options]"),
-                               QStringLiteral("--toggle"), QStringLiteral("--show"),
-                               QStringLiteral("--quit"), QStringLiteral("--version")};
+                               QStringLiteral("--toggle"),
+                               QStringLiteral("--show"),
+                               QStringLiteral("--quit"),
+                               QStringLiteral("--version"),
+                               QStringLiteral("--hold"),
+                               QStringLiteral("--down"),
+                               QStringLiteral("--up")};
         QTest::newRow("--help") << "--help" << help;
         QTest::newRow("-h") << "-h" << help;
         QTest::newRow("help wins over a command") << "--quit --help" << help;

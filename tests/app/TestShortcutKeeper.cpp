@@ -224,6 +224,30 @@ private slots:
         QCOMPARE(desktop_->asked.size(), asked);
     }
 
+    // Keys given up stay the keeper's: asked for again when taken up, and a change meanwhile is
+    // tried, stored and given up again, or refused as ever.
+    void keysGivenUpForAWhile()
+    {
+        keeper_->setTaking(false);
+        keeper_->start();
+        QCOMPARE(keeper_->state(), State::Off);
+        QCOMPARE(keeper_->keys(), kDefault);
+        QVERIFY(!desktop_->asked.contains(kDefault));
+        QCOMPARE(keeper_->change(kOther), Change::Done);
+        QCOMPARE(desktop_->asked.last(), QKeySequence());
+        QCOMPARE(stored(), std::optional<QString>(QStringLiteral("Ctrl+Alt+G")));
+        desktop_->taken << kDefault;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("another program")));
+        QCOMPARE(keeper_->change(kDefault), Change::Taken);
+        QCOMPARE(keeper_->state(), State::Off);
+        keeper_->setTaking(true);
+        QCOMPARE(desktop_->asked.last(), kOther);
+        QCOMPARE(keeper_->state(), State::Active);
+        keeper_->setTaking(false);
+        QCOMPARE(keeper_->state(), State::Off);
+        QCOMPARE(keeper_->keys(), kOther);
+    }
+
     void pressesComeThrough()
     {
         keeper_->start();

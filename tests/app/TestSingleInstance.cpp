@@ -30,6 +30,12 @@ const char* commandName(app::Command command)
         return "show";
     case app::Command::Quit:
         return "quit";
+    case app::Command::Hold:
+        return "hold";
+    case app::Command::Down:
+        return "down";
+    case app::Command::Up:
+        return "up";
     }
     return "?";
 }
@@ -470,7 +476,10 @@ private Q_SLOTS:
         QCOMPARE(running.answer(), QStringLiteral("running"));
         for (const auto& [command, name] : {std::pair{app::Command::Toggle, "toggle"},
                                             {app::Command::Show, "show"},
-                                            {app::Command::Toggle, "toggle"}}) {
+                                            {app::Command::Toggle, "toggle"},
+                                            {app::Command::Hold, "hold"},
+                                            {app::Command::Down, "down"},
+                                            {app::Command::Up, "up"}}) {
             app::SingleInstance later(folder_->path());
             QCOMPARE(later.relay(command), app::SingleInstance::Relay::Taken);
             QCOMPARE(running.answer(), QStringLiteral("command %1").arg(QLatin1String(name)));

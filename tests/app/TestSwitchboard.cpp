@@ -25,6 +25,9 @@ const QString kStart = QStringLiteral("Start Using Glintrow");
 const QString kStop = QStringLiteral("Turn Off Line");
 const QKeySequence kDefault(Qt::META | Qt::ALT | Qt::Key_R);
 const QKeySequence kOther(Qt::CTRL | Qt::ALT | Qt::Key_G);
+const QKeySequence kHold(Qt::META | Qt::ALT | Qt::Key_H);
+const QKeySequence kDown(Qt::META | Qt::ALT | Qt::Key_Down);
+const QKeySequence kUp(Qt::META | Qt::ALT | Qt::Key_Up);
 
 QString super(QString text)
 {
@@ -40,6 +43,8 @@ class TestSwitchboard : public QObject
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<fakes::Services> fake_;
     std::unique_ptr<fakes::GlobalShortcut> desktop_;
+    // The hold's keys and the step keys.
+    std::unique_ptr<fakes::GlobalShortcut> holdKeys_, downKeys_, upKeys_;
     std::unique_ptr<settings::Store> store_;
     std::unique_ptr<settings::Form1> form_;
     std::unique_ptr<app::Switchboard> board_;
@@ -55,6 +60,19 @@ class TestSwitchboard : public QObject
     {
         return form_->line().form2Loaded() && form_->line().form2().isVisible() &&
                form_->line().Timer1().isActive();
+    }
+    std::unique_ptr<app::Switchboard> newBoard()
+    {
+        return std::make_unique<app::Switchboard>(
+            *form_, *store_, *desktop_, [this] { ++quits_; },
+            app::HoldShortcuts{*holdKeys_, *downKeys_, *upKeys_});
+    }
+    QPoint linePos() { return form_->line().form2().pos(); }
+    // The line placed beside the pointer at `at` by a tick.
+    void pointerAt(QPoint at)
+    {
+        fake_->pointer.positions = {at};
+        form_->line().Timer1_Timer();
     }
     app::ShortcutDialog& openDialog()
     {
@@ -80,12 +98,14 @@ private slots:
         QVERIFY(dir_->isValid());
         fake_ = std::make_unique<fakes::Services>();
         desktop_ = std::make_unique<fakes::GlobalShortcut>();
+        holdKeys_ = std::make_unique<fakes::GlobalShortcut>();
+        downKeys_ = std::make_unique<fakes::GlobalShortcut>();
+        upKeys_ = std::make_unique<fakes::GlobalShortcut>();
         store_ = std::make_unique<settings::Store>(storePath());
         form_ = std::make_unique<settings::Form1>(fake_->services(), *store_);
         form_->loadSettings();
         quits_ = 0;
-        board_ =
-            std::make_unique<app::Switchboard>(*form_, *store_, *desktop_, [this] { ++quits_; });
+        board_ = newBoard();
         form_->show();
         board_->start();
     }
@@ -95,6 +115,9 @@ private slots:
         form_.reset();
         store_.reset();
         desktop_.reset();
+        holdKeys_.reset();
+        downKeys_.reset();
+        upKeys_.reset();
     }
 
     // The shortcut is a click on the start/stop button: the caption changes with the line,
@@ -128,13 +151,115 @@ private slots:
         QVERIFY(fake_->messages.shown.empty());
     }
 
+    // The hold shortcut holds the line that is on, and lets it go; the step keys are taken only
+    // while it is held, and move it. Switching the line off lets it go as well. The menu and
+    // the tooltip show the hold. Twice over.
+    void holdAndStepByTheKeys()
+    {
+        QCOMPARE(holdKeys_->asked, QList<QKeySequence>{kHold});
+        QCOMPARE(holdKeys_->state(), State::Active);
+        QVERIFY(!board_->holdAction->isEnabled());
+        holdKeys_->press();
+        QVERIFY(!board_->hold().held());
+        for (auto* keys : {downKeys_.get(), upKeys_.get()}) {
+            QCOMPARE(keys->state(), State::Off);
+            QVERIFY(!keys->asked.contains(kDown) && !keys->asked.contains(kUp));
+        }
+
+        for (int round = 0; round < 2; ++round) {
+            desktop_->press();
+            QVERIFY(board_->holdAction->isEnabled());
+            QVERIFY(!board_->holdAction->isChecked());
+            pointerAt(QPoint(100, 500));
+            QCOMPARE(linePos(), QPoint(101, 501));
+
+            holdKeys_->press();
+            QVERIFY(board_->hold().held());
+            QVERIFY(board_->holdAction->isChecked());
+            QCOMPARE(downKeys_->asked.last(), kDown);
+            QCOMPARE(upKeys_->asked.last(), kUp);
+            QCOMPARE(downKeys_->state(), State::Active);
+            QCOMPARE(board_->toolTip(),
+                     super(QStringLiteral("Glintrow: the line is held\nSuper+Alt+R switches it "
+                                          "off\nSuper+Alt+Down and Super+Alt+Up move it down "
+                                          "and up; Super+Alt+H lets it go")));
+            pointerAt(QPoint(300, 300));
+            QCOMPARE(linePos(), QPoint(101, 501));
+            downKeys_->press();
+            QCOMPARE(linePos(), QPoint(101, 525));
+            upKeys_->press();
+            upKeys_->press();
+            QCOMPARE(linePos(), QPoint(101, 477));
+
+            if (round == 0) {
+                holdKeys_->press();
+                QCOMPARE(linePos(), QPoint(301, 301));
+                QCOMPARE(board_->toolTip(),
+                         super(QStringLiteral("Glintrow: the line is on\nSuper+Alt+R switches "
+                                              "it off")));
+                desktop_->press();
+            } else {
+                desktop_->press();
+            }
+            QCOMPARE(form_->PushButton3->text(), kStart);
+            QVERIFY(!board_->hold().held());
+            QVERIFY(!board_->holdAction->isChecked());
+            QVERIFY(!board_->holdAction->isEnabled());
+            QCOMPARE(downKeys_->state(), State::Off);
+            QCOMPARE(upKeys_->state(), State::Off);
+        }
+        // On again: it follows the pointer.
+        desktop_->press();
+        QVERIFY(!board_->hold().held());
+        pointerAt(QPoint(200, 200));
+        QCOMPARE(linePos(), QPoint(201, 201));
+        // The menu item holds and lets go as the keys do.
+        board_->holdAction->trigger();
+        QVERIFY(board_->hold().held());
+        QVERIFY(board_->holdAction->isChecked());
+        board_->holdAction->trigger();
+        QVERIFY(!board_->hold().held());
+        QVERIFY(fake_->messages.shown.empty());
+    }
+
+    // Keys another of the program's shortcuts has fall back to the default, else to none;
+    // the stored texts stay.
+    void clashingKeysFallBack()
+    {
+        board_.reset();
+        store_->write(settings::Key::HoldShortcut, QStringLiteral("Meta+Alt+R"));
+        store_->write(settings::Key::StepUpShortcut, QStringLiteral("Meta+Alt+Down"));
+        holdKeys_->asked.clear();
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(super(QStringLiteral(
+                                 "Glintrow: the keys Super+Alt+R of HoldShortcut are those of "
+                                 "Shortcut already; HoldShortcut is Super+Alt+H."))));
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            qPrintable(super(QStringLiteral("Glintrow: the keys Super+Alt+Down of StepUpShortcut "
+                                            "are those of StepDownShortcut already; "
+                                            "StepUpShortcut is Super+Alt+Up."))));
+        board_ = newBoard();
+        board_->start();
+        QCOMPARE(board_->shortcut().keys(), kDefault);
+        QCOMPARE(holdKeys_->asked, QList<QKeySequence>{kHold});
+        QCOMPARE(board_->hold().upKeys().keys(), kUp);
+        QCOMPARE(support::storedValue(storePath(), QStringLiteral("HoldShortcut")),
+                 std::optional<QString>(QStringLiteral("Meta+Alt+R")));
+        // A change to keys another shortcut has changes nothing.
+        QCOMPARE(board_->shortcut().change(kHold), app::ShortcutKeeper::Change::InUse);
+        QCOMPARE(board_->hold().downKeys().change(kDefault), app::ShortcutKeeper::Change::InUse);
+        QCOMPARE(desktop_->asked.last(), kDefault);
+    }
+
     void menuItemsDoWhatTheySay()
     {
         const QList<QAction*> actions = board_->menu().actions();
         QStringList texts;
         for (QAction* action : actions)
             texts << action->text();
-        QCOMPARE(texts, (QStringList{kStart, "Show Settings", "Shortcut...", QString(), "Quit"}));
+        QCOMPARE(texts, (QStringList{kStart, "Hold the Line", "Show Settings", "Shortcut...",
+                                     QString(), "Quit"}));
 
         board_->toggleAction->trigger();
         QCOMPARE(form_->PushButton3->text(), kStop);
@@ -160,8 +285,7 @@ private slots:
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("(?i)tray|^Glintrow")));
         board_.reset();
-        board_ =
-            std::make_unique<app::Switchboard>(*form_, *store_, *desktop_, [this] { ++quits_; });
+        board_ = newBoard();
         board_->start();
         QTest::qWait(50);
         QVERIFY(!board_->trayIcon());

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end check of the command line: --toggle, --show and --quit against a running copy and
-# without one, --help, --version and mistakes; the real program on a private Xvfb display under
-# openbox.
+# without one, --hold, --down and --up without one (shortcut.sh has them with one), --help,
+# --version and mistakes; the real program on a private Xvfb display under openbox.
 #   commands.sh path/to/glintrow
 # Prints one line per check and a summary; exits non-zero when any check fails.
 
@@ -50,6 +50,7 @@ export XDG_SESSION_TYPE=x11
 command help --help
 check "--help: status 0" status_is 0
 check "--help names the commands" grep -q -- '--toggle' "$work/help.out"
+check "  also the hold's" grep -q -- '--hold' "$work/help.out"
 check "--help says nothing on standard error" test ! -s "$work/help.err"
 command version --version
 check "--version: status 0" status_is 0
@@ -75,6 +76,11 @@ check "--quit without a copy: status 0" status_is 0
 check "  at once" quick 5000
 check "  nothing starts" window_not_shown "Glintrow Software"
 check "  the store is not touched" test ! -e "$store"
+for held in --hold --down --up; do
+    command alone $held
+    check "$held without a copy: status 0, at once" eval 'status_is 0 && quick 5000'
+done
+check "  nothing starts" window_not_shown "Glintrow Software"
 
 start_glintrow --toggle
 check "--toggle without a copy starts the program" wait_for 15 window_shown "Glintrow Software"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end check of the global shortcut on X11: the real program on a private Xvfb display
+# End-to-end check of the global shortcuts on X11: the real program on a private Xvfb display
 # under openbox, keys pressed with xdotool (XTEST), the line and the button's caption read off
-# the screen.
+# the screen. Also the line held and stepped, by its shortcuts and by its commands.
 #   shortcut.sh path/to/glintrow path/to/x_grab_key
 # Prints one line per check and a summary; exits non-zero when any check fails.
 
@@ -153,6 +153,107 @@ check "Super+Alt+R: on again, a third time" toggles_to on super+alt+r
 check "nothing was said" test ! -s "$work/glintrow.log"
 stop_glintrow
 check "the program ended on --quit" dead "$app"
+
+# ---- holding the line ----------------------------------------------------------------------------
+
+# Super+Alt+H holds the line; while held, Super+Alt+Down and Super+Alt+Up step it, and only then
+# are those keys taken from other programs. glintrow --hold, --down and --up do the same.
+readonly KEY_DOWN=0xff54 KEY_UP=0xff52
+# bar_beside X Y: the bar stands beside a pointer at (X, Y), on the side "Left" puts it.
+bar_beside() { bar_at $(($1 + 1)) $(($2 + 1)); }
+# moved_to X Y: the pointer moved there, and the bar with it.
+moved_to() {
+    xdotool mousemove "$1" "$2" || return 1
+    wait_for 3 bar_beside "$1" "$2"
+}
+# ignores_pointer X Y: the pointer moved there, and the bar stays at (BX, BY).
+ignores_pointer() {
+    xdotool mousemove "$1" "$2" || return 1
+    sleep 0.4
+    bar_at "$3" "$4"
+}
+# another_client KEYSYM: whether another X client can take Super+Alt with that key now.
+another_client() {
+    start_grabber "$1" $SUPER_ALT
+    wait_for 10 has_line "$work/grabber.out"
+    stop_grabber
+    grep -qx grabbed "$work/grabber.out"
+}
+step_keys_free() {
+    another_client $KEY_DOWN && another_client $KEY_UP || {
+        echo "x_grab_key: $(cat "$work/grabber.out")"
+        return 1
+    }
+}
+step_keys_taken() { ! another_client $KEY_DOWN && ! another_client $KEY_UP; }
+# The ways to hold and step: the keys, or the commands.
+by_keys() {
+    hold() { press super+alt+h; }
+    down() { xdotool key --repeat "${1:-1}" --delay 40 super+alt+Down; }
+    up() { xdotool key --repeat "${1:-1}" --delay 40 super+alt+Up; }
+}
+by_commands() {
+    hold() { "$glintrow" --hold; }
+    down() { local i; for ((i = 0; i < ${1:-1}; i++)); do "$glintrow" --down || return 1; done; }
+    up() { local i; for ((i = 0; i < ${1:-1}; i++)); do "$glintrow" --up || return 1; done; }
+}
+# hold_rounds WAY STEP: twice over, the line on, held, stepped to the screen's top and bottom
+# edges with steps of STEP pixels, let go: the first time by the hold, the second by switching
+# the line off. Then on again, it follows the pointer.
+hold_rounds() {
+    local way=$1 step=$2 round
+    "by_$way"
+    for round in 1 2; do
+        check "$way: the line on ($round)" toggles_to on super+alt+r
+        bar=$(find_window Form1)
+        check "  it follows the pointer" moved_to 600 500
+        check "  the step keys are free for other programs" step_keys_free
+        check "$way: hold ($round)" hold
+        check "  the pointer's moves leave the line where it was" ignores_pointer 900 300 601 501
+        check "  the step keys are taken" step_keys_taken
+        check "$way: one step down" down
+        check "  the line is one step lower" wait_for 3 bar_at 601 $((501 + step))
+        check "$way: steps up, past the top" up $((600 / step + 2))
+        check "  the line stops at the top edge" wait_for 5 bar_at 601 0
+        check "$way: steps down, past the bottom" down $((1100 / step + 2))
+        check "  the line stops at the bottom edge" wait_for 5 bar_at 601 1022
+        check "  the pointer's moves still leave it there" ignores_pointer 300 200 601 1022
+        if ((round == 1)); then
+            check "$way: let go" hold
+            check "  the line is back beside the pointer" wait_for 3 bar_beside 300 200
+            check "  and follows it" moved_to 700 600
+            check "  the step keys are free again" step_keys_free
+            # Not held, the keys belong to the window in front: only the command is tried.
+            if [[ $way == commands ]]; then
+                check "$way: a step of a line that isn't held does nothing" down
+                sleep 0.3
+                check "  the line stays beside the pointer" bar_beside 700 600
+            fi
+            check "the line off" toggles_to off super+alt+r
+        else
+            check "$way: the line off while held" toggles_to off super+alt+r
+            check "  the step keys are free again" step_keys_free
+            check "$way: the line on again" toggles_to on super+alt+r
+            bar=$(find_window Form1)
+            check "  it follows the pointer, not held" moved_to 500 400
+            check "the line off" toggles_to off super+alt+r
+        fi
+    done
+}
+
+rm -f "$store"
+start_away
+by_keys
+check "holding a line that is off does nothing" hold
+check "  the step keys stay free" step_keys_free
+hold_rounds keys 24
+stop_glintrow
+# The commands, with steps of the stored size.
+write_store StepSize=400
+start_away
+hold_rounds commands 400
+check "nothing was said" test ! -s "$work/glintrow.log"
+stop_glintrow
 
 # ---- a changed shortcut, stored, after a restart -------------------------------------------------
 

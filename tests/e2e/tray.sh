@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end check of the tray icon: the real program on a private Xvfb display under openbox,
 # with Debian's trayer as an X11 (XEmbed) tray; the icon clicked and its menu driven with
-# xdotool. Also the shortcut dialog the menu opens, and a desktop without a tray.
+# xdotool. Also the shortcut dialog the menu opens, holding the line from the menu, and a desktop
+# without a tray.
 #   tray.sh path/to/glintrow path/to/x_grab_key
 # Prints one line per check and a summary; exits non-zero when any check fails.
 
@@ -17,7 +18,7 @@ grab_key=${2:?usage: $0 path/to/glintrow path/to/x_grab_key}
 }
 
 # Items of the tray menu, from the top.
-readonly TOGGLE_ITEM=1 SHOW_ITEM=2 SHORTCUT_ITEM=3 QUIT_ITEM=4
+readonly TOGGLE_ITEM=1 HOLD_ITEM=2 SHOW_ITEM=3 SHORTCUT_ITEM=4 QUIT_ITEM=5
 readonly DIALOG="Glintrow Shortcut"
 
 # shellcheck source=tests/e2e/lib.sh
@@ -62,12 +63,15 @@ click_icon() {
     read -r x y w h < <(geometry "$(icon)") || return 1
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$1"
 }
-# choose ITEM: the tray menu's item, from the keyboard as a menu is driven.
+# choose ITEM: the tray menu's item, from the keyboard as a menu is driven. While the line is
+# off, "Hold the Line" is disabled, and the keys pass over it.
 choose() {
+    local n=$1
+    if line_off && ((n > HOLD_ITEM)); then n=$((n - 1)); fi
     click_icon 3 || return 1
     sleep 0.5
     local keys=()
-    for ((i = 0; i < $1; i++)); do keys+=(Down); done
+    for ((i = 0; i < n; i++)); do keys+=(Down); done
     xdotool key --delay 60 "${keys[@]}" Return
 }
 # type_keys KEYS: into the shortcut dialog; the field takes them after a second of silence.
@@ -123,6 +127,29 @@ choose $SHOW_ITEM
 check "menu: \"Show Settings\" brings the settings window back" \
     wait_for 5 window_shown "Glintrow Software"
 check "  active" wait_for 5 active_is "$settings"
+
+# ---- holding the line from the menu ------------------------------------------------------------
+
+# The menu is chosen with the pointer on the icon, where the held line then stays.
+choose $TOGGLE_ITEM
+require "menu: the line on, to be held" wait_for 5 line_on
+bar=$(find_window Form1)
+follows() { xdotool mousemove 600 500 && bar_at 601 501; }
+check "  it follows the pointer" wait_for 3 follows
+for round in 1 2; do
+    choose $HOLD_ITEM
+    sleep 0.5
+    read -r hx hy _ < <(geometry "$bar")
+    xdotool mousemove 600 500
+    sleep 0.4
+    check "menu: \"Hold the Line\" holds the line ($round)" bar_at "$hx" "$hy"
+    check "  Super+Alt+Up steps it up" \
+        eval 'xdotool key super+alt+Up && wait_for 3 bar_at $hx $((hy - 24))'
+    choose $HOLD_ITEM
+    check "menu: \"Hold the Line\" again lets it go ($round)" wait_for 3 follows
+done
+choose $TOGGLE_ITEM
+check "menu: the line off" wait_for 5 line_off
 
 # ---- the shortcut dialog -----------------------------------------------------------------------
 

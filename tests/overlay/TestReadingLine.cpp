@@ -393,6 +393,87 @@ private Q_SLOTS:
         QVERIFY(!bar.isVisible());
     }
 
+    // A step stops at the edges; a line past an edge neither goes further out nor jumps in.
+    void stepStopsAtTheEdges_data()
+    {
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<int>("expected");
+        // A 4-pixel line on a screen of rows 100 to 1123 (a monitor below another).
+        QTest::newRow("down") << 500 << 24 << 524;
+        QTest::newRow("up") << 500 << -24 << 476;
+        QTest::newRow("down to the bottom row") << 1100 << 24 << 1120;
+        QTest::newRow("at the bottom") << 1120 << 24 << 1120;
+        QTest::newRow("up to the top row") << 110 << -24 << 100;
+        QTest::newRow("at the top") << 100 << -1 << 100;
+        QTest::newRow("past the bottom, down") << 1122 << 24 << 1122;
+        QTest::newRow("past the bottom, up") << 1122 << -24 << 1098;
+        QTest::newRow("above the screen, up") << 90 << -24 << 90;
+        QTest::newRow("above the screen, down") << 90 << 24 << 114;
+    }
+    void stepStopsAtTheEdges()
+    {
+        QFETCH(int, top);
+        QFETCH(int, distance);
+        QFETCH(int, expected);
+        QCOMPARE(overlay::steppedTop(top, 4, distance, 100, 1124), expected);
+    }
+
+    // Held, the line stays put whatever the pointer does and moves only by steps, to the edges
+    // of the monitor it is on; let go or switched off, it follows again. Twice over.
+    void holdAndStep()
+    {
+        // A second, taller monitor to the right, at 150 %.
+        fake->screen.monitors << QRect(1280, 0, 1920, 1080);
+        QVERIFY(!line->held());
+        line->setHeld(true);
+        QVERIFY2(!line->held(), "a line that is off can't be held");
+        QSignalSpy heldChanged(line.get(), &ReadingLine::heldChanged);
+        for (int round = 0; round < 2; ++round) {
+            lineOnWithoutTicks();
+            fake->motion.push(QPoint(100, 500));
+            QTRY_COMPARE(line->form2().pos(), QPoint(101, 501));
+            line->setHeld(true);
+            QVERIFY(line->held());
+            fake->motion.push(QPoint(300, 700));
+            fake->pointer.positions = {QPoint(400, 800)};
+            line->Timer1_Timer();
+            QTest::qWait(20);
+            QCOMPARE(line->form2().pos(), QPoint(101, 501));
+
+            QVERIFY(line->step(24));
+            QCOMPARE(line->form2().pos(), QPoint(101, 525));
+            QVERIFY(line->step(-600));
+            QCOMPARE(line->form2().pos(), QPoint(101, 0));
+            QVERIFY(!line->step(-24));
+            QVERIFY(line->step(2000));
+            QCOMPARE(line->form2().pos(), QPoint(101, 1022));
+            QVERIFY(!line->step(24));
+            QCOMPARE(line->form2().size(), QSize(1000, 2));
+
+            // Let go: back beside the pointer at once, and following it.
+            line->setHeld(false);
+            QCOMPARE(line->form2().pos(), QPoint(401, 801));
+            QVERIFY(!line->step(24));
+            fake->motion.push(QPoint(1500, 1000));
+            QTRY_COMPARE(line->form2().pos(), QPoint(1501, 1001));
+
+            // On the taller monitor, at its scale; switching off lets go.
+            line->setHeld(true);
+            fake->screen.scaling = 1.5;
+            QVERIFY(line->step(24));
+            QCOMPARE(line->form2().pos(), QPoint(1501, 1037));
+            QVERIFY(line->step(24));
+            QVERIFY(line->step(24));
+            QCOMPARE(line->form2().pos(), QPoint(1501, 1078));
+            fake->screen.scaling = 1;
+            line->PushButton3_Click();
+            QVERIFY(!line->held());
+        }
+        QCOMPARE(heldChanged.count(), 8);
+        QVERIFY(fake->messages.shown.empty());
+    }
+
     void startStopAndStartAgain()
     {
         line->PushButton3_Click();

@@ -130,6 +130,30 @@ private slots:
 
     // "" is no shortcut; a text that is no shortcut a program may take from the whole desktop
     // reads as nothing, which the store turns into the default.
+    // Out of bounds is kept in; a text that is no number gives the default step, not 1 px.
+    void stepSize_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("default") << "24" << 24;
+        QTest::newRow("smallest") << "1" << 1;
+        QTest::newRow("largest") << " 400 " << 400;
+        QTest::newRow("zero") << "0" << 1;
+        QTest::newRow("negative") << "-30" << 1;
+        QTest::newRow("too large") << "401" << 400;
+        QTest::newRow("huge") << "99999999999999" << 400;
+        QTest::newRow("fraction") << "12.5" << 13;
+        QTest::newRow("empty") << "" << 24;
+        QTest::newRow("word") << "large" << 24;
+        QTest::newRow("trailing garbage") << "30px" << 24;
+    }
+    void stepSize()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        QCOMPARE(convert::stepSize(text), expected);
+    }
+
     void shortcut_data()
     {
         QTest::addColumn<QString>("text");

@@ -141,6 +141,25 @@ private slots:
         QVERIFY(file.contains(QStringLiteral("Shortcut")));
     }
 
+    // The hold's keys are read by the same rules, each key with its own default; none of them
+    // is written by reading.
+    void holdKeysInTheStore()
+    {
+        noMoreWarnings();
+        put(path(), "[General]\nShortcut=\nHoldShortcut=Ctrl+Alt+Banana\n"
+                    "StepDownShortcut=Ctrl+Alt+PgDown\nStepSize=1000\n");
+        const QByteArray before = contents(path());
+        Store store(path());
+        QVERIFY(store.shortcut().isEmpty());
+        QCOMPARE(store.shortcut(Key::HoldShortcut), QKeySequence(Qt::META | Qt::ALT | Qt::Key_H));
+        QCOMPARE(store.shortcut(Key::StepDownShortcut),
+                 QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_PageDown));
+        QCOMPARE(store.shortcut(Key::StepUpShortcut),
+                 QKeySequence(Qt::META | Qt::ALT | Qt::Key_Up));
+        QCOMPARE(store.stepSize(), 400);
+        QCOMPARE(contents(path()), before);
+    }
+
     void emptyStoreGivesDefaults()
     {
         noMoreWarnings();

@@ -83,11 +83,21 @@ public:
     float factorY = 15;
     QSize pixels{1280, 1024};
     qreal scaling = 1;
+    // Side by side, of other heights; a point on none of them is on the first.
+    QList<QRect> monitors{QRect(0, 0, 1280, 1024)};
 
     float twipsPerPixelX() const override { return factorX; }
     float twipsPerPixelY() const override { return factorY; }
     QSize sizePixels() const override { return pixels; }
     qreal scale() const override { return scaling; }
+    QRect monitorAt(QPoint pixel) const override
+    {
+        for (const QRect& monitor : monitors) {
+            if (monitor.contains(pixel))
+                return monitor;
+        }
+        return monitors.first();
+    }
 };
 
 class MessageBox final : public platform::MessageBox

@@ -214,6 +214,28 @@ check "glintrow --toggle switches the running copy's line on" toggle_shown
 check "glintrow --toggle switches it off" toggle_gone
 check "  with no message box" no_message_box
 
+# The hold's hotkeys, each registered beside the line's own, and its commands.
+held_at() {
+    xdotool mousemove "$1" "$2" || return 1
+    sleep 0.5
+    bar_placed "$3" "$4" 1000 2
+}
+keys_move_to() { xdotool key "$1" && wait_for 5 bar_placed "$2" "$3" 1000 2; }
+command_moves_to() { wine "$glintrow" "$1" && wait_for 5 bar_placed "$2" "$3" 1000 2; }
+for round in 1 2; do
+    require "round $round: the line on to be held" press_shown
+    bar=$(bar_window)
+    check "round $round: it follows the pointer" bar_follows 1 1 1000 2 300 400
+    check "round $round: Win+Alt+H holds it" keys_move_to super+alt+h 301 401
+    check "  the pointer's moves leave it" held_at 500 600 301 401
+    check "  Win+Alt+Down steps it down" keys_move_to super+alt+Down 301 425
+    check "  glintrow --up steps it up" command_moves_to --up 301 401
+    check "  Win+Alt+Up steps it up" keys_move_to super+alt+Up 301 377
+    check "round $round: Win+Alt+H lets it go" keys_move_to super+alt+h 501 601
+    check "  --down does nothing now" command_moves_to --down 501 601
+    check "round $round: the line off" press_gone
+done
+
 # A window activated after the line was shown still lies below it.
 require "the line on again" click_client "$settings" "${START_BUTTON[@]}"
 require "the line appears" wait_for 10 bar_shown

@@ -2,7 +2,7 @@
 # The line on sway 1.7 (headless, with XWayland), a compositor that tiles windows and has no
 # pointer helper: the bar is left unmanaged, so it sits exactly beside the pointer and above
 # a tiled X11 window; over a native Wayland window (foot) it stands still, and the program says
-# so once, at start.
+# so once, at start; held, it is stepped over the native window all the same.
 #   sway.sh path/to/glintrow       (SWAY_POINTER and X11_CLOSE name the test tools)
 
 # Checks call most functions indirectly.
@@ -88,6 +88,16 @@ check "Left again: the line sits at ($((x + 1)),$((y + 1)))" wait_for 5 bar_at $
 move_pointer 60 $((wy + 60))
 sleep 1
 check "over the native window the line stays where it was" bar_at $((x + 1)) $((y + 1))
+# A held line needs no pointer: the commands a key of the desktop's runs step it over the native
+# window as well.
+check "glintrow --hold holds the line" "$glintrow" --hold
+check "glintrow --down steps it 24 px down over the native window" \
+    eval '"$glintrow" --down && wait_for 5 bar_at $((x + 1)) $((y + 25))'
+check "glintrow --up steps it back" eval '"$glintrow" --up && wait_for 5 bar_at $((x + 1)) $((y + 1))'
+check "glintrow --hold lets it go" "$glintrow" --hold
+read -r x y <<<"${points[2]}"
+move_pointer "$x" "$y"
+check "  over the X11 window it follows the pointer again" wait_for 5 bar_at $((x + 1)) $((y + 1))
 
 check "click \"Turn Off Line\"" switch_off
 check "click \"Start Using Glintrow\" again" switch_on
