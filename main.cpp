@@ -6,6 +6,7 @@
 #include "app/SingleInstance.h"
 #include "app/Switchboard.h"
 #include "platform/DesktopServices.h"
+#include "platform/files/Autostart.h"
 #include "platform/files/Console.h"
 #include "platform/files/CursorFile.h"
 #include "platform/files/Process.h"
@@ -63,12 +64,22 @@ int main(int argc, char* argv[])
         return 0;
     app::PointerHelperCheck helperCheck(desktop.pointerHelper(), services.messages, store, &form);
     const std::unique_ptr<platform::GlobalShortcut> shortcut = platform::makeGlobalShortcut();
-    app::Switchboard switchboard(form, store, *shortcut, [&form] { form.close(); });
+    const std::unique_ptr<platform::Autostart> autostart =
+        platform::makeAutostart(QCoreApplication::applicationFilePath());
+    app::Switchboard switchboard(form, store, *shortcut, *autostart, [&form] { form.close(); });
+    QObject::connect(&instance, &app::SingleInstance::commandReceived, &switchboard,
+                     &app::Switchboard::commandReceived);
     // Before the window shows: a tray that comes as a window of its own (Wine's) must not take
     // the focus from it.
     switchboard.start();
-    form.show();
+    if (!shell.quiet())
+        form.show();
+    else if (!switchboard.trayIcon())
+        // No tray to bring it back from: the taskbar or the dock can.
+        platform::showMinimized(form);
     helperCheck.run();
     shell.started();
+    if (commandLine.command)
+        switchboard.commandReceived(*commandLine.command);
     return application.exec();
 }

@@ -65,7 +65,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("A reading aid: a coloured line above all windows that follows the "
                        "mouse pointer.\nWithout an option it starts, or, when it runs already, "
                        "says so.\nA command for a running copy starts the program when none "
-                       "runs (--toggle with the line on); --quit then does nothing."));
+                       "runs (--toggle with the line on, --options with its options); --quit "
+                       "then does nothing."));
     const QCommandLineOption toggle(
         QStringLiteral("toggle"),
         QStringLiteral("Switch the line of the running copy on or off, as its start button "
@@ -76,11 +77,19 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption quit(QStringLiteral("quit"),
                                   QStringLiteral("End the running copy, as closing its settings "
                                                  "window does."));
+    const QCommandLineOption background(
+        QStringLiteral("background"),
+        QStringLiteral("Start quietly, as at login: no splash, and the settings window only "
+                       "in the tray (minimised where there is no tray). Does nothing when a "
+                       "copy runs."));
+    const QCommandLineOption options(QStringLiteral("options"),
+                                     QStringLiteral("Open the running copy's options."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and end."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and end."));
-    for (const QCommandLineOption& option : {toggle, show, quit, help, version})
+    for (const QCommandLineOption& option :
+         {toggle, show, quit, help, version, background, options})
         parser.addOption(option);
     for (const char* name : kQtOptionsWithValue) {
         QCommandLineOption option(QLatin1String(name), QString(), QStringLiteral("value"));
@@ -124,15 +133,24 @@ CommandLine parseCommandLine(const QStringList& arguments)
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
 
     int commands = 0;
-    for (const auto& [option, command] :
-         {std::pair{&toggle, Command::Toggle}, {&show, Command::Show}, {&quit, Command::Quit}}) {
+    QStringList names;
+    for (const auto& [option, command] : {std::pair{&toggle, Command::Toggle},
+                                          {&show, Command::Show},
+                                          {&quit, Command::Quit},
+                                          {&background, Command::Background},
+                                          {&options, Command::Options}}) {
+        names << QStringLiteral("--") + option->names().constLast();
         if (parser.isSet(*option)) {
             result.command = command;
             ++commands;
         }
     }
-    if (commands > 1)
-        return mistake(program, QStringLiteral("give one of --toggle, --show and --quit"));
+    if (commands > 1) {
+        const QString last = names.takeLast();
+        return mistake(
+            program,
+            QStringLiteral("give one of %1 and %2").arg(names.join(QLatin1String(", ")), last));
+    }
     return result;
 }
 

@@ -1,10 +1,12 @@
 #include "app/Switchboard.h"
 
 #include "app/Shell.h"
+#include "platform/files/Autostart.h"
 #include "platform/window/WindowSystem.h"
 #include "settings/Form1.h"
 
 #include <QAction>
+#include <QShortcut>
 
 namespace app {
 
@@ -17,17 +19,28 @@ constexpr int kTrayWatchMs = 3000;
 } // namespace
 
 Switchboard::Switchboard(settings::Form1& form, settings::Store& store,
-                         platform::GlobalShortcut& shortcut, std::function<void()> quit)
-    : form_(form), keeper_(shortcut, store), quit_(std::move(quit))
+                         platform::GlobalShortcut& shortcut, platform::Autostart& autostart,
+                         std::function<void()> quit)
+    : form_(form), store_(store), autostart_(autostart), keeper_(shortcut, store),
+      quit_(std::move(quit))
 {
     toggleAction = menu_.addAction(form_.startCaption());
     showAction = menu_.addAction(tr("Show Settings"));
-    shortcutAction = menu_.addAction(tr("Shortcut..."));
+    optionsAction = menu_.addAction(tr("Options..."));
     menu_.addSeparator();
     quitAction = menu_.addAction(tr("Quit"));
     connect(toggleAction, &QAction::triggered, this, &Switchboard::toggle);
     connect(showAction, &QAction::triggered, this, &Switchboard::showSettings);
-    connect(shortcutAction, &QAction::triggered, this, [this] { dialog().open(); });
+    connect(optionsAction, &QAction::triggered, this, [this] { dialog().open(); });
+    // The settings window's context menu (a right click, the Menu key or Shift+F10) holds the
+    // same item; the window's own controls and handlers stay as they are.
+    form_.addAction(optionsAction);
+    form_.setContextMenuPolicy(Qt::ActionsContextMenu);
+    menuKeys_ = std::make_unique<QShortcut>(QKeySequence(Qt::SHIFT | Qt::Key_F10), &form_);
+    connect(menuKeys_.get(), &QShortcut::activated, this, [this] {
+        const QWidget* focus = form_.focusWidget() ? form_.focusWidget() : &form_;
+        QMenu::exec(form_.actions(), focus->mapToGlobal(focus->rect().center()), nullptr, &form_);
+    });
     connect(quitAction, &QAction::triggered, this, [this] {
         if (quit_)
             quit_();
@@ -45,17 +58,24 @@ Switchboard::~Switchboard() = default;
 void Switchboard::start()
 {
     keeper_.start();
+    autostart_.renew();
     lookForTray();
     refresh();
 }
 
-ShortcutDialog& Switchboard::dialog()
+OptionsDialog& Switchboard::dialog()
 {
     if (!dialog_) {
-        dialog_ = std::make_unique<ShortcutDialog>(keeper_);
+        dialog_ = std::make_unique<OptionsDialog>(keeper_, store_, autostart_);
         dialog_->setWindowIcon(ProgramIcon());
     }
     return *dialog_;
+}
+
+void Switchboard::commandReceived(Command command)
+{
+    if (command == Command::Options)
+        dialog().open();
 }
 
 void Switchboard::toggle()
@@ -66,6 +86,9 @@ void Switchboard::toggle()
 
 void Switchboard::showSettings()
 {
+    // After a quiet start the window is hidden until now.
+    if (!form_.isVisible())
+        form_.show();
     platform::bringForward(form_);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/ShortcutDialog.h"
+#include "app/Command.h"
+#include "app/OptionsDialog.h"
 #include "app/ShortcutKeeper.h"
 
 #include <QMenu>
@@ -11,10 +12,12 @@
 #include <memory>
 
 class QAction;
+class QShortcut;
 
 namespace platform {
+class Autostart;
 class GlobalShortcut;
-}
+} // namespace platform
 
 namespace settings {
 class Form1;
@@ -26,7 +29,8 @@ namespace app {
 // Where the line is switched from outside the settings window, all day long: the global
 // shortcut and the icon in the desktop's tray, with its menu and tooltip. Both do exactly what
 // the start/stop button does. Where the desktop has no tray, nothing of it shows; should a tray
-// come up later (a panel started after the program), the icon appears there.
+// come up later (a panel started after the program), the icon appears there. The options dialog
+// opens from the tray's menu, from the settings window's context menu and by command.
 class Switchboard final : public QObject
 {
     Q_OBJECT
@@ -34,14 +38,17 @@ class Switchboard final : public QObject
 public:
     // `quit` ends the program as closing the settings window does.
     Switchboard(settings::Form1& form, settings::Store& store, platform::GlobalShortcut& shortcut,
-                std::function<void()> quit);
+                platform::Autostart& autostart, std::function<void()> quit);
     ~Switchboard() override;
 
-    // Takes the stored shortcut and puts up the icon; once the settings window is shown.
+    // Takes the stored shortcut, renews an autostart entry left by a moved program, and puts up
+    // the icon; before the settings window is shown.
     void start();
+    // A command from a later copy, or this start's own: --options opens the dialog.
+    void commandReceived(app::Command command);
 
     ShortcutKeeper& shortcut() { return keeper_; }
-    ShortcutDialog& dialog();
+    OptionsDialog& dialog();
     QMenu& menu() { return menu_; }
     QString toolTip() const;
     // The icon in the tray, while there is one.
@@ -49,7 +56,7 @@ public:
 
     QAction* toggleAction = nullptr;
     QAction* showAction = nullptr;
-    QAction* shortcutAction = nullptr;
+    QAction* optionsAction = nullptr;
     QAction* quitAction = nullptr;
 
 private:
@@ -59,11 +66,15 @@ private:
     void lookForTray();
 
     settings::Form1& form_;
+    settings::Store& store_;
+    platform::Autostart& autostart_;
     ShortcutKeeper keeper_;
     std::function<void()> quit_;
     QMenu menu_;
-    std::unique_ptr<ShortcutDialog> dialog_;
+    std::unique_ptr<OptionsDialog> dialog_;
     std::unique_ptr<QSystemTrayIcon> icon_;
+    // Shift+F10 opens the settings window's context menu, as the Menu key does.
+    std::unique_ptr<QShortcut> menuKeys_;
     QTimer trayWatch_;
 };
 

@@ -15,7 +15,8 @@ enum class Key
     Color,
     ShowAgain,
     HelperAsked,
-    Shortcut
+    Shortcut,
+    LineAtStart
 };
 
 // The range a number read from the store is kept in.
@@ -41,7 +42,7 @@ inline constexpr Bounds kAnyNumber{std::numeric_limits<int>::min(),
 
 // Every key, in the order of Key, with the one place its default is written. "2" for the side
 // matches neither side on purpose: the window's own choice stays.
-inline constexpr std::array<KeyInfo, 7> kKeys{{
+inline constexpr std::array<KeyInfo, 8> kKeys{{
     {Key::Width, "Width", "1000", Bounds{1, 2000}},
     {Key::Height, "Height", "2", Bounds{1, 20}},
     {Key::MousePosition, "Mouse Position", "2", std::nullopt},
@@ -55,6 +56,8 @@ inline constexpr std::array<KeyInfo, 7> kKeys{{
     // Written only when the user sets one; a stored text that is no usable shortcut reads as
     // this one.
     {Key::Shortcut, "Shortcut", "Meta+Alt+R", std::nullopt},
+    // 1 switches the line on at every start, as the start button does.
+    {Key::LineAtStart, "LineAtStart", "0", Bounds{0, 1}},
 }};
 
 constexpr const KeyInfo& keyInfo(Key key)

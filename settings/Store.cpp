@@ -440,4 +440,9 @@ QKeySequence Store::shortcut() const
     return *convert::shortcut(QLatin1String(keyInfo(Key::Shortcut).defaultText));
 }
 
+bool Store::lineAtStart() const
+{
+    return convert::sliderValue(read(Key::LineAtStart), bounds(Key::LineAtStart)) == 1;
+}
+
 } // namespace settings

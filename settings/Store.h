@@ -16,7 +16,7 @@ namespace settings {
 // How long the end of the program waits for the last writes.
 inline constexpr int kFinishWritesMs = 5000;
 
-// The per-user settings store: organisation "Quillmark", application "Glintrow Software", seven
+// The per-user settings store: organisation "Quillmark", application "Glintrow Software", eight
 // keys at the top level, values as plain text (numbers in decimal). Keys, defaults and bounds live
 // in one table, kKeys. Every write goes to disk at once (see Writes), or stays in memory for the
 // run (and goes with the next write) when the store can't be written or locked; that is said once
@@ -71,6 +71,7 @@ public:
     // yes, 2 said no. Read by the same rule as ShowAgain.
     int helperAsked() const;
     QKeySequence shortcut() const; // empty: none
+    bool lineAtStart() const;      // the line switched on at every start
 
 private:
     struct Private;

@@ -29,6 +29,8 @@ private slots:
         QTest::newRow("toggle") << "--toggle" << int(Command::Toggle);
         QTest::newRow("show") << "--show" << int(Command::Show);
         QTest::newRow("quit") << "--quit" << int(Command::Quit);
+        QTest::newRow("background") << "--background" << int(Command::Background);
+        QTest::newRow("options") << "--options" << int(Command::Options);
         QTest::newRow("single dash") << "-toggle" << int(Command::Toggle);
         QTest::newRow("twice the same") << "--toggle --toggle" << int(Command::Toggle);
         // Qt's own options reach the application object.
@@ -59,7 +61,9 @@ private slots:
         QTest::newRow("argument") << "notes.txt"
                                   << "\"notes.txt\"";
         QTest::newRow("two commands") << "--show --quit"
-                                      << "--toggle, --show and --quit";
+                                      << "--toggle, --show, --quit";
+        QTest::newRow("a command and a quiet start") << "--background --toggle"
+                                                     << "--background and --options";
         QTest::newRow("value for a command") << "--toggle=1"
                                              << "toggle";
         QTest::newRow("Qt option without its value") << "-platform"

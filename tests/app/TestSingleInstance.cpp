@@ -30,6 +30,10 @@ const char* commandName(app::Command command)
         return "show";
     case app::Command::Quit:
         return "quit";
+    case app::Command::Background:
+        return "background";
+    case app::Command::Options:
+        return "options";
     }
     return "?";
 }
