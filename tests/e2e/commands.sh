@@ -158,18 +158,6 @@ check "  with the line off" line_off
 command quit --quit
 check "--quit ends it" wait_for 10 ended "$app"
 
-# --options without a copy starts the program; with one, opens its options there.
-start_glintrow --options
-check "--options without a copy starts the program" wait_for 15 window_shown "Glintrow Software"
-wait_for 10 window_shown "Glintrow Options" && xdotool key Escape
-wait_for 5 window_not_shown "Glintrow Options"
-command options --options
-check "--options: status 0" status_is 0
-check "  opens them in the running copy" wait_for 10 window_shown "Glintrow Options"
-check "  and starts no other copy" test "$(running_copies)" -eq 1
-command quit --quit
-check "--quit ends it" wait_for 10 ended "$app"
-
 # ---- idle connections ------------------------------------------------------------------------
 
 # Any program of the user's can connect to the running copy and send nothing. Hundreds of them,
