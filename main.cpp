@@ -6,6 +6,7 @@
 #include "app/SingleInstance.h"
 #include "app/Switchboard.h"
 #include "platform/DesktopServices.h"
+#include "platform/files/Autostart.h"
 #include "platform/files/Console.h"
 #include "platform/files/CursorFile.h"
 #include "platform/files/Process.h"
@@ -69,15 +70,23 @@ int main(int argc, char* argv[])
         {QStringLiteral("line-down"), QStringLiteral("Move the held reading line down")});
     const std::unique_ptr<platform::GlobalShortcut> upShortcut = platform::makeGlobalShortcut(
         {QStringLiteral("line-up"), QStringLiteral("Move the held reading line up")});
-    app::Switchboard switchboard(form, store, *shortcut, [&form] { form.close(); },
+    const std::unique_ptr<platform::Autostart> autostart =
+        platform::makeAutostart(QCoreApplication::applicationFilePath());
+    app::Switchboard switchboard(form, store, *shortcut, *autostart, [&form] { form.close(); },
                                  {*holdShortcut, *downShortcut, *upShortcut});
     QObject::connect(&instance, &app::SingleInstance::commandReceived, &switchboard,
                      &app::Switchboard::command);
     // Before the window shows: a tray that comes as a window of its own (Wine's) must not take
     // the focus from it.
     switchboard.start();
-    form.show();
+    if (!shell.quiet())
+        form.show();
+    else if (!switchboard.trayIcon())
+        // No tray to bring it back from: the taskbar or the dock can.
+        platform::showMinimized(form);
     helperCheck.run();
     shell.started();
+    if (commandLine.command)
+        switchboard.command(*commandLine.command);
     return application.exec();
 }

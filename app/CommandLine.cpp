@@ -65,8 +65,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("A reading aid: a coloured line above all windows that follows the "
                        "mouse pointer.\nWithout an option it starts, or, when it runs already, "
                        "says so.\nA command for a running copy starts the program when none "
-                       "runs (--toggle with the line on); --quit, --hold, --down and --up then "
-                       "do nothing."));
+                       "runs (--toggle with the line on, --options with its options); --quit, "
+                       "--hold, --down and --up then do nothing."));
     const QCommandLineOption toggle(
         QStringLiteral("toggle"),
         QStringLiteral("Switch the line of the running copy on or off, as its start button "
@@ -86,11 +86,19 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption up(QStringLiteral("up"),
                                 QStringLiteral("Move the running copy's held line one step up "
                                                "(nothing while it isn't held)."));
+    const QCommandLineOption background(
+        QStringLiteral("background"),
+        QStringLiteral("Start quietly, as at login: no splash, and the settings window only "
+                       "in the tray (minimised where there is no tray). Does nothing when a "
+                       "copy runs."));
+    const QCommandLineOption options(QStringLiteral("options"),
+                                     QStringLiteral("Open the running copy's options."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and end."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and end."));
-    for (const QCommandLineOption& option : {toggle, show, quit, hold, down, up, help, version})
+    for (const QCommandLineOption& option :
+         {toggle, show, quit, hold, down, up, background, options, help, version})
         parser.addOption(option);
     for (const char* name : kQtOptionsWithValue) {
         QCommandLineOption option(QLatin1String(name), QString(), QStringLiteral("value"));
@@ -134,21 +142,27 @@ CommandLine parseCommandLine(const QStringList& arguments)
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
 
     int commands = 0;
+    QStringList names;
     for (const auto& [option, command] : {std::pair{&toggle, Command::Toggle},
                                           {&show, Command::Show},
                                           {&quit, Command::Quit},
                                           {&hold, Command::Hold},
                                           {&down, Command::Down},
-                                          {&up, Command::Up}}) {
+                                          {&up, Command::Up},
+                                          {&background, Command::Background},
+                                          {&options, Command::Options}}) {
+        names << QStringLiteral("--") + option->names().constLast();
         if (parser.isSet(*option)) {
             result.command = command;
             ++commands;
         }
     }
-    if (commands > 1)
+    if (commands > 1) {
+        const QString last = names.takeLast();
         return mistake(
-            program, QStringLiteral(
-                         "give one of --toggle, --show and --quit, or of --hold, --down and --up"));
+            program,
+            QStringLiteral("give one of %1 and %2").arg(names.join(QLatin1String(", ")), last));
+    }
     return result;
 }
 

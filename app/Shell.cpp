@@ -122,12 +122,15 @@ bool Shell::Form_Load()
             window_.setCustomPointer(*cursor);
     }
 
-    MaybeOpenHomePage(services_.random, services_.clock, services_.urls);
+    // A quiet start (at login, say) opens nothing that takes the screen or the focus.
+    if (!quiet()) {
+        MaybeOpenHomePage(services_.random, services_.clock, services_.urls);
 
-    splash().SplashShow();
-    // A later copy's --quit while the splash was held.
-    if (unloading_)
-        return false;
+        splash().SplashShow();
+        // A later copy's --quit while the splash was held.
+        if (unloading_)
+            return false;
+    }
 
     form.setWindowTitle(QString::fromLatin1(platform::kCaption));
     // The sizes a title bar and a taskbar show. All of them make a window property of 340 kB
@@ -157,11 +160,23 @@ void Shell::started()
     if (started_ || unloading_)
         return;
     started_ = true;
-    if (setup_.command == Command::Toggle)
-        ++pendingToggles_;
+    // The line comes on with the start (asked for by --toggle or by the stored choice) unless
+    // the toggles of later copies meanwhile leave it off.
+    bool on = setup_.command == Command::Toggle || store_.lineAtStart();
     if (pendingToggles_ % 2 == 1)
-        window_.toggleLine();
+        on = !on;
     pendingToggles_ = 0;
+    if (on)
+        window_.toggleLine();
+    if (showPending_) {
+        showPending_ = false;
+        showRequested();
+    }
+}
+
+bool Shell::quiet() const
+{
+    return setup_.command == Command::Background;
 }
 
 void Shell::commandReceived(Command command)
@@ -181,7 +196,10 @@ void Shell::commandReceived(Command command)
     case Command::Hold:
     case Command::Down:
     case Command::Up:
+    case Command::Options:
         break; // the switchboard's
+    case Command::Background:
+        break; // a quiet start finds this copy running: nothing to do
     }
 }
 
@@ -242,9 +260,20 @@ void Shell::recentreWhenFramed()
 
 void Shell::showRequested()
 {
-    // While starting up the window isn't shown yet; it comes up in front by itself.
-    if (form_ && form_->isVisible())
-        platform::bringForward(*form_);
+    if (!form_)
+        return;
+    if (!form_->isVisible()) {
+        // While starting up the window isn't shown yet; it comes up in front by itself. A quiet
+        // start keeps it hidden until it is asked for, as now: once started, it shows.
+        if (!quiet())
+            return;
+        if (!started_) {
+            showPending_ = true;
+            return;
+        }
+        form_->show();
+    }
+    platform::bringForward(*form_);
 }
 
 } // namespace app

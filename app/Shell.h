@@ -104,6 +104,10 @@ public:
     // The splash window, created on first use and kept, hidden, until the end.
     splash::Splash& splash();
 
+    // A quiet start (glintrow --background): no splash, no home page, and the settings window
+    // shows only when asked for.
+    bool quiet() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -125,6 +129,8 @@ private:
     bool started_ = false;
     // Toggles asked for before the window was shown; an even number leaves the line off.
     int pendingToggles_ = 0;
+    // A quiet start was asked to show its window before it was ready.
+    bool showPending_ = false;
     bool recentreWhenFramed_ = false;
     bool largeIconsGiven_ = false;
     QPoint placedAt_;

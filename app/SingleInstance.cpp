@@ -14,13 +14,15 @@ namespace app {
 namespace {
 
 // One line each way: the request, then "ok" once the running copy has taken it.
-constexpr std::array<std::pair<Command, const char*>, 6> kRequests{{
+constexpr std::array<std::pair<Command, const char*>, 8> kRequests{{
     {Command::Show, "show\n"},
     {Command::Toggle, "toggle\n"},
     {Command::Quit, "quit\n"},
     {Command::Hold, "hold\n"},
     {Command::Down, "down\n"},
     {Command::Up, "up\n"},
+    {Command::Background, "background\n"},
+    {Command::Options, "options\n"},
 }};
 const QByteArray kTaken = QByteArrayLiteral("ok\n");
 constexpr qint64 kLongestRequest = 16;

@@ -2,10 +2,12 @@
 
 #include "app/Shell.h"
 #include "overlay/ReadingLine.h"
+#include "platform/files/Autostart.h"
 #include "platform/window/WindowSystem.h"
 #include "settings/Form1.h"
 
 #include <QAction>
+#include <QShortcut>
 
 namespace app {
 
@@ -18,15 +20,16 @@ constexpr int kTrayWatchMs = 3000;
 } // namespace
 
 Switchboard::Switchboard(settings::Form1& form, settings::Store& store,
-                         platform::GlobalShortcut& shortcut, std::function<void()> quit,
-                         HoldShortcuts hold)
-    : form_(form), keeper_(shortcut, store), hold_(form.line(), store, hold), quit_(std::move(quit))
+                         platform::GlobalShortcut& shortcut, platform::Autostart& autostart,
+                         std::function<void()> quit, HoldShortcuts hold)
+    : form_(form), store_(store), autostart_(autostart), keeper_(shortcut, store),
+      hold_(form.line(), store, hold), quit_(std::move(quit))
 {
     toggleAction = menu_.addAction(form_.startCaption());
     holdAction = menu_.addAction(tr("Hold the Line"));
     holdAction->setCheckable(true);
     showAction = menu_.addAction(tr("Show Settings"));
-    shortcutAction = menu_.addAction(tr("Shortcut..."));
+    optionsAction = menu_.addAction(tr("Options..."));
     menu_.addSeparator();
     quitAction = menu_.addAction(tr("Quit"));
     connect(toggleAction, &QAction::triggered, this, &Switchboard::toggle);
@@ -36,7 +39,16 @@ Switchboard::Switchboard(settings::Form1& form, settings::Store& store,
         refresh();
     });
     connect(showAction, &QAction::triggered, this, &Switchboard::showSettings);
-    connect(shortcutAction, &QAction::triggered, this, [this] { dialog().open(); });
+    connect(optionsAction, &QAction::triggered, this, [this] { dialog().open(); });
+    // The settings window's context menu (a right click, the Menu key or Shift+F10) holds the
+    // same item; the window's own controls and handlers stay as they are.
+    form_.addAction(optionsAction);
+    form_.setContextMenuPolicy(Qt::ActionsContextMenu);
+    menuKeys_ = std::make_unique<QShortcut>(QKeySequence(Qt::SHIFT | Qt::Key_F10), &form_);
+    connect(menuKeys_.get(), &QShortcut::activated, this, [this] {
+        const QWidget* focus = form_.focusWidget() ? form_.focusWidget() : &form_;
+        QMenu::exec(form_.actions(), focus->mapToGlobal(focus->rect().center()), nullptr, &form_);
+    });
     connect(quitAction, &QAction::triggered, this, [this] {
         if (quit_)
             quit_();
@@ -57,14 +69,15 @@ void Switchboard::start()
 {
     keeper_.start();
     hold_.start();
+    autostart_.renew();
     lookForTray();
     refresh();
 }
 
-ShortcutDialog& Switchboard::dialog()
+OptionsDialog& Switchboard::dialog()
 {
     if (!dialog_) {
-        dialog_ = std::make_unique<ShortcutDialog>(keeper_);
+        dialog_ = std::make_unique<OptionsDialog>(keeper_, store_, autostart_);
         dialog_->setWindowIcon(ProgramIcon());
     }
     return *dialog_;
@@ -90,15 +103,22 @@ void Switchboard::command(Command command)
     case Command::Up:
         hold_.step(-1);
         break;
+    case Command::Options:
+        dialog().open();
+        break;
     case Command::Toggle:
     case Command::Show:
     case Command::Quit:
+    case Command::Background:
         break;
     }
 }
 
 void Switchboard::showSettings()
 {
+    // After a quiet start the window is hidden until now.
+    if (!form_.isVisible())
+        form_.show();
     platform::bringForward(form_);
 }
 

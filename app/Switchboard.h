@@ -2,7 +2,7 @@
 
 #include "app/Command.h"
 #include "app/LineHold.h"
-#include "app/ShortcutDialog.h"
+#include "app/OptionsDialog.h"
 #include "app/ShortcutKeeper.h"
 
 #include <QMenu>
@@ -13,10 +13,12 @@
 #include <memory>
 
 class QAction;
+class QShortcut;
 
 namespace platform {
+class Autostart;
 class GlobalShortcut;
-}
+} // namespace platform
 
 namespace settings {
 class Form1;
@@ -29,7 +31,8 @@ namespace app {
 // shortcut and the icon in the desktop's tray, with its menu and tooltip. Both do exactly what
 // the start/stop button does. Where the desktop has no tray, nothing of it shows; should a tray
 // come up later (a panel started after the program), the icon appears there. Holding the line
-// and stepping it (LineHold) are done from here too, and the tray shows the hold.
+// and stepping it (LineHold) are done from here too, and the tray shows the hold. The options
+// dialog opens from the tray's menu, from the settings window's context menu and by command.
 class Switchboard final : public QObject
 {
     Q_OBJECT
@@ -37,17 +40,19 @@ class Switchboard final : public QObject
 public:
     // `quit` ends the program as closing the settings window does.
     Switchboard(settings::Form1& form, settings::Store& store, platform::GlobalShortcut& shortcut,
-                std::function<void()> quit, HoldShortcuts hold);
+                platform::Autostart& autostart, std::function<void()> quit, HoldShortcuts hold);
     ~Switchboard() override;
 
-    // Takes the stored shortcut and puts up the icon; once the settings window is shown.
+    // Takes the stored shortcut, renews an autostart entry left by a moved program, and puts up
+    // the icon; before the settings window is shown.
     void start();
+    // A command from a later copy, or this start's own, that is done here: --hold, --down, --up
+    // and --options.
+    void command(Command command);
 
     ShortcutKeeper& shortcut() { return keeper_; }
     LineHold& hold() { return hold_; }
-    // What a later start asks of the running copy that is done here: --hold, --down and --up.
-    void command(Command command);
-    ShortcutDialog& dialog();
+    OptionsDialog& dialog();
     QMenu& menu() { return menu_; }
     QString toolTip() const;
     // The icon in the tray, while there is one.
@@ -56,7 +61,7 @@ public:
     QAction* toggleAction = nullptr;
     QAction* holdAction = nullptr;
     QAction* showAction = nullptr;
-    QAction* shortcutAction = nullptr;
+    QAction* optionsAction = nullptr;
     QAction* quitAction = nullptr;
 
 private:
@@ -66,12 +71,16 @@ private:
     void lookForTray();
 
     settings::Form1& form_;
+    settings::Store& store_;
+    platform::Autostart& autostart_;
     ShortcutKeeper keeper_;
     LineHold hold_;
     std::function<void()> quit_;
     QMenu menu_;
-    std::unique_ptr<ShortcutDialog> dialog_;
+    std::unique_ptr<OptionsDialog> dialog_;
     std::unique_ptr<QSystemTrayIcon> icon_;
+    // Shift+F10 opens the settings window's context menu, as the Menu key does.
+    std::unique_ptr<QShortcut> menuKeys_;
     QTimer trayWatch_;
 };
 

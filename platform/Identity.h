@@ -12,5 +12,7 @@ inline constexpr const char* kExecutableName = "glintrow";
 inline constexpr const char* kCaption = "Glintrow Software";
 // The store's organisation name.
 inline constexpr const char* kOrganisation = "Quillmark";
+// The desktop entry's ID: the menu entry's name, and the autostart entry's.
+inline constexpr const char* kDesktopEntryId = "example.glintrow.Glintrow";
 
 } // namespace platform

@@ -8,6 +8,8 @@
 #include "settings/Convert.h"
 #include "settings/Store.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -37,6 +39,15 @@ QSlider* makeSlider(QWidget* parent, Bounds bounds)
 QLabel* makeLabel(QWidget* parent, const QString& text)
 {
     return new QLabel(text, parent);
+}
+
+// Qt gives a plain widget, a top-level one too, the role of a client area, which screen readers
+// hear as a 'filler': the settings window is a window, named by its title.
+QAccessibleInterface* accessibleSettingsWindow(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(Form1::staticMetaObject.className()) && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
 }
 
 } // namespace
@@ -74,6 +85,9 @@ Form1::Form1(const platform::Services& services, Store& store)
       services_(services), store_(store),
       colourChoice_("in Glintrow11/7/2013.Form1.PushButton1_Click ", kColourSteps)
 {
+    static const bool accessibleAsWindow =
+        (QAccessible::installFactory(accessibleSettingsWindow), true);
+    Q_UNUSED(accessibleAsWindow);
     line_ = std::make_unique<overlay::ReadingLine>(*this, services_);
     buildLayout();
     connectHandlers();

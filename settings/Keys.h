@@ -19,7 +19,8 @@ enum class Key
     HoldShortcut,
     StepDownShortcut,
     StepUpShortcut,
-    StepSize
+    StepSize,
+    LineAtStart
 };
 
 // The range a number read from the store is kept in.
@@ -45,7 +46,7 @@ inline constexpr Bounds kAnyNumber{std::numeric_limits<int>::min(),
 
 // Every key, in the order of Key, with the one place its default is written. "2" for the side
 // matches neither side on purpose: the window's own choice stays.
-inline constexpr std::array<KeyInfo, 11> kKeys{{
+inline constexpr std::array<KeyInfo, 12> kKeys{{
     {Key::Width, "Width", "1000", Bounds{1, 2000}},
     {Key::Height, "Height", "2", Bounds{1, 20}},
     {Key::MousePosition, "Mouse Position", "2", std::nullopt},
@@ -66,6 +67,8 @@ inline constexpr std::array<KeyInfo, 11> kKeys{{
     {Key::StepUpShortcut, "StepUpShortcut", "Meta+Alt+Up", std::nullopt},
     // How far a step moves the held line, in the desktop's scaled pixels as the sliders count.
     {Key::StepSize, "StepSize", "24", Bounds{1, 400}},
+    // 1 switches the line on at every start, as the start button does.
+    {Key::LineAtStart, "LineAtStart", "0", Bounds{0, 1}},
 }};
 
 constexpr const KeyInfo& keyInfo(Key key)

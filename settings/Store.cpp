@@ -450,4 +450,9 @@ int Store::stepSize() const
     return convert::stepSize(read(Key::StepSize));
 }
 
+bool Store::lineAtStart() const
+{
+    return convert::sliderValue(read(Key::LineAtStart), bounds(Key::LineAtStart)) == 1;
+}
+
 } // namespace settings

@@ -72,7 +72,8 @@ public:
     int helperAsked() const;
     // The keys of a shortcut key (Shortcut, HoldShortcut, ...); empty: none.
     QKeySequence shortcut(Key key = Key::Shortcut) const;
-    int stepSize() const; // 1 to 400
+    int stepSize() const;     // 1 to 400
+    bool lineAtStart() const; // the line switched on at every start
 
 private:
     struct Private;

@@ -4,7 +4,9 @@
 
 #include <QList>
 #include <QMutex>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -147,6 +149,25 @@ void bringForward(QWidget& window)
     window.raise();
     window.activateWindow();
     native::requestActivation(window);
+}
+
+void showMinimized(QWidget& window)
+{
+    window.showMinimized();
+    QWindow* handle = window.windowHandle();
+    if (!handle)
+        return;
+    auto* once = new QObject(handle);
+    QObject::connect(handle, &QWindow::windowStateChanged, once,
+                     [&window, once](Qt::WindowState state) {
+                         if (state == Qt::WindowMinimized)
+                             return;
+                         delete once;
+                         // Once the widget has heard of the new state too.
+                         QTimer::singleShot(0, &window, [&window] { window.showMinimized(); });
+                     });
+    // A window manager that keeps the state changes nothing; the watch ends after a while.
+    QTimer::singleShot(5000, once, [once] { delete once; });
 }
 
 } // namespace platform

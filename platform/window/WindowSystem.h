@@ -49,4 +49,9 @@ private:
 // though the request comes from another process and not from the user's own input.
 void bringForward(QWidget& window);
 
+// Shows a top-level window for the first time, minimised: in the taskbar, not on the screen.
+// Some window managers (openbox) map a window that asks to start minimised as a normal one; it
+// is minimised again as soon as it comes up.
+void showMinimized(QWidget& window);
+
 } // namespace platform

@@ -32,6 +32,8 @@ private slots:
         QTest::newRow("hold") << "--hold" << int(Command::Hold);
         QTest::newRow("down") << "--down" << int(Command::Down);
         QTest::newRow("up") << "-up" << int(Command::Up);
+        QTest::newRow("background") << "--background" << int(Command::Background);
+        QTest::newRow("options") << "--options" << int(Command::Options);
         QTest::newRow("single dash") << "-toggle" << int(Command::Toggle);
         QTest::newRow("twice the same") << "--toggle --toggle" << int(Command::Toggle);
         // Qt's own options reach the application object.
@@ -62,7 +64,9 @@ private slots:
         QTest::newRow("argument") << "notes.txt"
                                   << "\"notes.txt\"";
         QTest::newRow("two commands") << "--show --quit"
-                                      << "--toggle, --show and --quit";
+                                      << "--toggle, --show, --quit";
+        QTest::newRow("a command and a quiet start") << "--background --toggle"
+                                                     << "--background and --options";
         QTest::newRow("value for a command") << "--toggle=1"
                                              << "toggle";
         QTest::newRow("Qt option without its value") << "-platform"

@@ -156,17 +156,25 @@ private Q_SLOTS:
     void startUpRunsInOrder_data()
     {
         QTest::addColumn<double>("draw");
+        QTest::addColumn<bool>("quiet");
         QTest::addColumn<QStringList>("expected");
         const QStringList before{"skin", "pointer (centred)", "seed", "draw"};
         const QStringList after{"splash", "caption", "icon", "load settings"};
         QTest::newRow("draw of 7")
-            << 0.06 << before + QStringList{"open https://glintrow.example/"} + after;
-        QTest::newRow("any other draw") << 0.5 << before + after;
+            << 0.06 << false << before + QStringList{"open https://glintrow.example/"} + after;
+        QTest::newRow("any other draw") << 0.5 << false << before + after;
+        // No home page and no splash at a quiet start.
+        QTest::newRow("--background, draw of 7")
+            << 0.06 << true
+            << QStringList{"skin", "pointer (centred)", "caption", "icon", "load settings"};
     }
     void startUpRunsInOrder()
     {
         QFETCH(double, draw);
+        QFETCH(bool, quiet);
         QFETCH(QStringList, expected);
+        if (quiet)
+            shell_ = makeShell(*window_, nullptr, app::Command::Background);
         support::addFile(program_->path(), QStringLiteral("x/o.cjs"), "QLabel { color: #102030; }");
         support::addFile(program_->path(), QStringLiteral("HAND-M.CUR"), "a pointer");
         addPicture(QStringLiteral("Splash/p.png"));
@@ -377,17 +385,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("ownToggle");
         QTest::addColumn<int>("later");
+        QTest::addColumn<QString>("lineAtStart"); // stored; empty: none
         QTest::addColumn<int>("clicks");
-        QTest::newRow("one from a later start") << false << 1 << 1;
-        QTest::newRow("two from later starts") << false << 2 << 0;
-        QTest::newRow("glintrow --toggle") << true << 0 << 1;
-        QTest::newRow("glintrow --toggle, then one more") << true << 1 << 0;
+        QTest::newRow("one from a later start") << false << 1 << "" << 1;
+        QTest::newRow("two from later starts") << false << 2 << "" << 0;
+        QTest::newRow("glintrow --toggle") << true << 0 << "" << 1;
+        QTest::newRow("glintrow --toggle, then one more") << true << 1 << "" << 0;
+        // The line on at start is one click, whatever else asks for it.
+        QTest::newRow("line on at start") << false << 0 << "1" << 1;
+        QTest::newRow("line on at start, and --toggle") << true << 0 << "1" << 1;
+        QTest::newRow("line on at start, then a toggle") << false << 1 << "1" << 0;
+        QTest::newRow("line not on at start") << false << 0 << "0" << 0;
+        QTest::newRow("out of bounds") << false << 0 << "7" << 1;
+        QTest::newRow("no number") << false << 0 << "yes" << 0;
     }
     void togglesWhileStarting()
     {
         QFETCH(bool, ownToggle);
         QFETCH(int, later);
+        QFETCH(QString, lineAtStart);
         QFETCH(int, clicks);
+        if (!lineAtStart.isEmpty())
+            store_->write(settings::Key::LineAtStart, lineAtStart);
         if (ownToggle)
             shell_ = makeShell(*window_, nullptr, app::Command::Toggle);
         QVERIFY(shell_->Form_Load());
@@ -401,6 +420,23 @@ private Q_SLOTS:
         shell_->started();
         QCOMPARE(log_.count(QStringLiteral("toggle line")), clicks);
         QVERIFY(fake_.messages.shown.empty());
+    }
+
+    // A quiet start's hidden window shows when a later copy asks for it, also when it asked
+    // while this one was starting.
+    void quietStartShowsWhenAsked()
+    {
+        shell_ = makeShell(*window_, nullptr, app::Command::Background);
+        QVERIFY(shell_->Form_Load());
+        QVERIFY(support::askFromAnotherCopy(runtime_->path()));
+        QTest::qWait(100);
+        QVERIFY(!window_->widget().isVisible());
+        shell_->started();
+        QVERIFY(window_->widget().isVisible());
+        QVERIFY(!log_.contains(QStringLiteral("toggle line")));
+        window_->widget().hide();
+        QVERIFY(support::askFromAnotherCopy(runtime_->path()));
+        QTRY_VERIFY(window_->widget().isVisible());
     }
 
     // A start with a command, while a copy runs: the command goes there and this copy ends

@@ -36,6 +36,10 @@ const char* commandName(app::Command command)
         return "down";
     case app::Command::Up:
         return "up";
+    case app::Command::Background:
+        return "background";
+    case app::Command::Options:
+        return "options";
     }
     return "?";
 }

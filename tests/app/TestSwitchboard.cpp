@@ -1,4 +1,4 @@
-#include "app/ShortcutDialog.h"
+#include "app/OptionsDialog.h"
 #include "app/Switchboard.h"
 #include "overlay/Form2.h"
 #include "overlay/ReadingLine.h"
@@ -8,6 +8,7 @@
 #include "support/FileSystem.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QKeySequenceEdit>
@@ -45,6 +46,7 @@ class TestSwitchboard : public QObject
     std::unique_ptr<fakes::GlobalShortcut> desktop_;
     // The hold's keys and the step keys.
     std::unique_ptr<fakes::GlobalShortcut> holdKeys_, downKeys_, upKeys_;
+    fakes::Autostart autostart_;
     std::unique_ptr<settings::Store> store_;
     std::unique_ptr<settings::Form1> form_;
     std::unique_ptr<app::Switchboard> board_;
@@ -64,7 +66,7 @@ class TestSwitchboard : public QObject
     std::unique_ptr<app::Switchboard> newBoard()
     {
         return std::make_unique<app::Switchboard>(
-            *form_, *store_, *desktop_, [this] { ++quits_; },
+            *form_, *store_, *desktop_, autostart_, [this] { ++quits_; },
             app::HoldShortcuts{*holdKeys_, *downKeys_, *upKeys_});
     }
     QPoint linePos() { return form_->line().form2().pos(); }
@@ -74,14 +76,14 @@ class TestSwitchboard : public QObject
         fake_->pointer.positions = {at};
         form_->line().Timer1_Timer();
     }
-    app::ShortcutDialog& openDialog()
+    app::OptionsDialog& openDialog()
     {
-        board_->shortcutAction->trigger();
-        app::ShortcutDialog& dialog = board_->dialog();
+        board_->optionsAction->trigger();
+        app::OptionsDialog& dialog = board_->dialog();
         return dialog;
     }
     // Types keys into the dialog's field, as the user does.
-    static void type(app::ShortcutDialog& dialog, const QKeySequence& keys)
+    static void type(app::OptionsDialog& dialog, const QKeySequence& keys)
     {
         dialog.keys->setFocus();
         for (int i = 0; i < keys.count(); ++i)
@@ -105,6 +107,7 @@ private slots:
         form_ = std::make_unique<settings::Form1>(fake_->services(), *store_);
         form_->loadSettings();
         quits_ = 0;
+        autostart_ = fakes::Autostart();
         board_ = newBoard();
         form_->show();
         board_->start();
@@ -258,8 +261,11 @@ private slots:
         QStringList texts;
         for (QAction* action : actions)
             texts << action->text();
-        QCOMPARE(texts, (QStringList{kStart, "Hold the Line", "Show Settings", "Shortcut...",
+        QCOMPARE(texts, (QStringList{kStart, "Hold the Line", "Show Settings", "Options...",
                                      QString(), "Quit"}));
+        // The settings window's context menu opens the dialog too.
+        QCOMPARE(form_->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(form_->actions(), QList<QAction*>{board_->optionsAction});
 
         board_->toggleAction->trigger();
         QCOMPARE(form_->PushButton3->text(), kStop);
@@ -311,7 +317,7 @@ private slots:
     // back; the old keys stop working once the new ones are in force.
     void dialogChangesTheShortcutAndBack()
     {
-        app::ShortcutDialog& dialog = openDialog();
+        app::OptionsDialog& dialog = openDialog();
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.keys->keySequence(), kDefault);
         QCOMPARE(dialog.keys->findChild<QLineEdit*>()->text(),
@@ -320,18 +326,19 @@ private slots:
                                                               "and off.")));
 
         type(dialog, kOther);
-        QVERIFY(dialog.buttons->button(QDialogButtonBox::Ok)->hasFocus());
-        dialog.buttons->button(QDialogButtonBox::Ok)->click();
-        QVERIFY(!dialog.isVisible());
+        // In force and stored at once; the focus leaves the field.
         QCOMPARE(desktop_->asked.last(), kOther);
         QCOMPARE(stored(), std::optional<QString>(QStringLiteral("Ctrl+Alt+G")));
+        QVERIFY(dialog.buttons->button(QDialogButtonBox::Close)->hasFocus());
+        dialog.buttons->button(QDialogButtonBox::Close)->click();
+        QVERIFY(!dialog.isVisible());
 
         // Reopened: the keys in force, not what was typed before.
         QCOMPARE(&openDialog(), &dialog);
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.keys->keySequence(), kOther);
         type(dialog, kDefault);
-        dialog.buttons->button(QDialogButtonBox::Ok)->click();
+        dialog.buttons->button(QDialogButtonBox::Close)->click();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(desktop_->asked.last(), kDefault);
         QCOMPARE(stored(), std::optional<QString>(QStringLiteral("Meta+Alt+R")));
@@ -341,11 +348,10 @@ private slots:
     void dialogWithTakenKeys()
     {
         desktop_->taken << kOther;
-        app::ShortcutDialog& dialog = openDialog();
-        type(dialog, kOther);
+        app::OptionsDialog& dialog = openDialog();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Ctrl\\+Alt\\+G "
                                                                              "could not be")));
-        dialog.buttons->button(QDialogButtonBox::Ok)->click();
+        type(dialog, kOther);
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.message->text(),
                  super(QStringLiteral("Ctrl+Alt+G could not be registered: another program uses "
@@ -353,25 +359,26 @@ private slots:
         QCOMPARE(desktop_->asked.last(), kDefault);
         QCOMPARE(desktop_->state(), State::Active);
         QVERIFY(!stored());
+        // The field shows the keys in force again.
+        QCOMPARE(dialog.keys->keySequence(), kDefault);
 
         // A plain letter would take a character from all typing.
-        dialog.keys->setKeySequence(QKeySequence(Qt::Key_R));
-        dialog.buttons->button(QDialogButtonBox::Ok)->click();
+        type(dialog, QKeySequence(Qt::Key_R));
         QVERIFY(dialog.isVisible());
         QVERIFY2(dialog.message->text().startsWith(QLatin1String("R can't switch the line")),
                  qPrintable(dialog.message->text()));
+        QCOMPARE(desktop_->asked.last(), kDefault);
 
-        // Cleared: no shortcut.
-        dialog.keys->clear();
-        dialog.buttons->button(QDialogButtonBox::Ok)->click();
-        QVERIFY(!dialog.isVisible());
+        // Backspace: no shortcut.
+        QTest::keyClick(dialog.keys, Qt::Key_Backspace);
+        QVERIFY(dialog.isVisible());
         QCOMPARE(desktop_->state(), State::Off);
         QCOMPARE(stored(), std::optional<QString>(QStringLiteral("")));
     }
 
     void dialogKeepsOneKey()
     {
-        app::ShortcutDialog& dialog = openDialog();
+        app::OptionsDialog& dialog = openDialog();
         dialog.keys->setFocus();
         // Lock keys switched on the way are no keys of the shortcut.
         QTest::keyClick(dialog.keys, Qt::Key_CapsLock);
@@ -383,19 +390,81 @@ private slots:
         QCOMPARE(dialog.keys->keySequence(), QKeySequence(Qt::CTRL | Qt::Key_A));
     }
 
-    // Escape alone cancels, as in any dialog; Cancel changes nothing either.
-    void dialogCancelled()
+    // Escape alone closes, as in any dialog; keys still being typed then are dropped. Tab and
+    // Shift+Tab leave the field instead of becoming the keys.
+    void dialogFromTheKeyboard()
     {
-        app::ShortcutDialog& dialog = openDialog();
+        app::OptionsDialog& dialog = openDialog();
+        QTRY_VERIFY(dialog.startWithDesktop->hasFocus());
         dialog.keys->setFocus();
         QTest::keyClick(dialog.keys, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
         openDialog();
-        type(dialog, kOther);
-        dialog.buttons->button(QDialogButtonBox::Cancel)->click();
+        dialog.keys->setFocus();
+        QTest::keyClick(dialog.keys, Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
+        QTest::keyClick(dialog.keys, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
+        QTest::qWait(1500);
         QCOMPARE(desktop_->asked, QList<QKeySequence>{kDefault});
         QVERIFY(!stored());
+
+        openDialog();
+        dialog.keys->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(dialog.keys, Qt::Key_Tab);
+        QVERIFY(dialog.buttons->button(QDialogButtonBox::Close)->hasFocus());
+        dialog.keys->setFocus();
+        QTest::keyClick(dialog.keys, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(dialog.lineAtStart->hasFocus());
+        QTest::qWait(1500);
+        QCOMPARE(desktop_->asked, QList<QKeySequence>{kDefault});
+        QVERIFY(!stored());
+    }
+
+    // Each box is in force and stored when clicked; reopened, the dialog shows what is on disk
+    // and in the store, not what it showed before. A failure is said and leaves the box as the
+    // disk has it.
+    void dialogOptions()
+    {
+        app::OptionsDialog& dialog = openDialog();
+        QVERIFY(!dialog.startWithDesktop->isChecked());
+        QVERIFY(!dialog.lineAtStart->isChecked());
+        QCOMPARE(autostart_.renewals, 2); // at start and when opened
+
+        dialog.startWithDesktop->click();
+        QVERIFY(autostart_.on);
+        QVERIFY(dialog.startWithDesktop->isChecked());
+        dialog.lineAtStart->click();
+        QCOMPARE(support::storedValue(storePath(), QStringLiteral("LineAtStart")),
+                 std::optional<QString>(QStringLiteral("1")));
+        QVERIFY(store_->lineAtStart());
+        dialog.reject();
+
+        // The entry removed by hand reads as unticked.
+        autostart_.on = false;
+        openDialog();
+        QVERIFY(!dialog.startWithDesktop->isChecked());
+        QVERIFY(dialog.lineAtStart->isChecked());
+        dialog.lineAtStart->click();
+        QCOMPARE(support::storedValue(storePath(), QStringLiteral("LineAtStart")),
+                 std::optional<QString>(QStringLiteral("0")));
+
+        autostart_.failure = QStringLiteral("The folder could not be made.");
+        dialog.startWithDesktop->click();
+        QVERIFY(!autostart_.on);
+        QVERIFY(!dialog.startWithDesktop->isChecked());
+        QCOMPARE(dialog.startProblem->text(), autostart_.failure);
+        QVERIFY(dialog.startProblem->isVisibleTo(&dialog));
+        autostart_.failure.clear();
+        dialog.startWithDesktop->click();
+        QVERIFY(autostart_.on);
+        QVERIFY(!dialog.startProblem->isVisibleTo(&dialog));
+        dialog.reject();
+
+        // glintrow --options, from a later start.
+        board_->command(app::Command::Options);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.startWithDesktop->isChecked());
     }
 };
 

@@ -1,16 +1,20 @@
 #!/usr/bin/python3
 """What a screen reader sees of the settings window, read through AT-SPI.
 
-    accessibility.py PID [fresh|right-stored]
+    accessibility.py PID [fresh|right-stored|options]
 
 On a fresh settings store: checks the accessible names and roles of the window's controls, that
 each value label is announced with its slider, the Tab order, and that every control works from
 the keyboard (keys sent with xdotool). With "Right" stored: that Tab enters the option group at
-the selected button. Prints one PASS or FAIL line per check; exits non-zero on a failure.
+the selected button. With "options" (the program asked for its options with --options): that
+the settings window reads as a frame and the options dialog as a dialog, both by their titles,
+and that the dialog's boxes work through their accessible actions, as a screen reader drives
+them. Prints one PASS or FAIL line per check; exits non-zero on a failure.
 Needs Debian's python3-pyatspi, the accessibility bus on the session bus, and the program
 started with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
 """
 
+import os
 import subprocess
 import sys
 import time
@@ -18,6 +22,8 @@ import time
 import pyatspi
 
 WINDOW = "Glintrow Software"
+OPTIONS = "Glintrow Options"
+CHECK_BOX = "check box"
 SLIDER = "slider"
 RADIO = "radio button"
 BUTTON = "push button"
@@ -127,12 +133,12 @@ class Window:
     def settings(self):
         return self.top(WINDOW)
 
-    def controls(self):
-        window = self.settings()
+    def controls(self, title=WINDOW):
+        window = self.top(title)
         return list(descendants(window)) if window else []
 
-    def find(self, key):
-        return next((c for c in self.controls() if key_of(c) == key), None)
+    def find(self, key, title=WINDOW):
+        return next((c for c in self.controls(title) if key_of(c) == key), None)
 
     def focused(self):
         focused = (c for c in self.controls() if has_state(c, pyatspi.STATE_FOCUSED))
@@ -143,6 +149,10 @@ class Window:
 
     def checked(self, key):
         control = self.find(key)
+        return control is not None and has_state(control, pyatspi.STATE_CHECKED)
+
+    def checked_in(self, key, title=OPTIONS):
+        control = self.find(key, title)
         return control is not None and has_state(control, pyatspi.STATE_CHECKED)
 
 
@@ -220,6 +230,8 @@ def main():
 
     if phase == "right-stored":
         right_stored(window)
+    elif phase == "options":
+        options(window)
     else:
         fresh_store(window)
     print("accessibility.py: every check ran")
@@ -227,6 +239,8 @@ def main():
 
 
 def fresh_store(window):
+    role = window.settings().getRoleName()
+    report(role == "frame", f'"{WINDOW}" is announced as a window (a frame)', f"role {role}")
     check_tree(window)
     for key, text in ((WIDTH_SLIDER, "Width = 1000"), (THICKNESS_SLIDER, "Thickness = 2")):
         problem = check_value_label(window, key, text)
@@ -322,6 +336,51 @@ def right_stored(window):
     press("shift+Tab", "shift+Tab", "shift+Tab")
     report(window.focus_is(RIGHT), 'Shift+Tab from "Select Color" goes to the selected "Right"',
            f"focus on {window.focused()}")
+
+
+def click(window, key):
+    """The control's first accessible action (a click or a toggle), as a screen reader does it."""
+    control = window.find(key, OPTIONS)
+    if control is None:
+        return False
+    control.queryAction().doAction(0)
+    return True
+
+
+def options(window):
+    """The options dialog that --options opened, driven through its accessible names."""
+    dialog = wait_for(lambda: window.top(OPTIONS), 10)
+    if not report(dialog is not None, f'a window "{OPTIONS}" is showing'):
+        return
+    report(dialog.getRoleName() == "dialog", f'"{OPTIONS}" is announced as a dialog',
+           f"role {dialog.getRoleName()}")
+    role = window.settings().getRoleName()
+    report(role == "frame", f'"{WINDOW}" is announced as a frame', f"role {role}")
+
+    found = [key_of(c) for c in window.controls(OPTIONS)]
+    start, line_on = (CHECK_BOX, "Start with the desktop"), (CHECK_BOX, "Switch the line on at start")
+    for key in (start, line_on, (BUTTON, "Close")):
+        report(key in found, f'"{key[1]}" is a {key[0]}', f"found {found}")
+    report(any(name == "Shortcut" for _, name in found), 'the shortcut field is named "Shortcut"',
+           f"found {found}")
+    unnamed = [c.getRoleName() for c in window.controls(OPTIONS)
+               if has_state(c, pyatspi.STATE_FOCUSABLE) and not c.name.strip()]
+    report(not unnamed, "every control of the options that takes the focus has a name",
+           f"unnamed: {unnamed}")
+
+    entry = os.path.join(os.environ["XDG_CONFIG_HOME"], "autostart",
+                         "example.glintrow.Glintrow.desktop")
+    for round in (1, 2):
+        click(window, start)
+        report(wait_for(lambda: os.path.exists(entry)) and window.checked_in(start),
+               f'"Start with the desktop" clicked: ticked, the entry written ({round})')
+        click(window, start)
+        report(wait_for(lambda: not os.path.exists(entry)) and not window.checked_in(start),
+               f'clicked again: unticked, the entry removed ({round})')
+    click(window, line_on)
+    report(wait_for(lambda: window.checked_in(line_on)), '"Switch the line on at start" is ticked')
+    click(window, (BUTTON, "Close"))
+    report(wait_for(lambda: window.top(OPTIONS) is None, 5), '"Close" closes the dialog')
 
 
 if __name__ == "__main__":

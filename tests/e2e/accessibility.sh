@@ -35,6 +35,7 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 # run_checks PHASE: a fresh copy of the program, read and driven by accessibility.py.
 run_checks() {
     start_settings "$1"
+    [[ -z ${OPTIONS_COMMAND:-} ]] || $OPTIONS_COMMAND
 
     env -u PYTHONPATH -u PYTHONHOME "$python" "$(dirname "${BASH_SOURCE[0]}")/accessibility.py" \
         "$app" "$1" >"$work/atspi-$1.log" 2>&1
@@ -51,5 +52,9 @@ run_checks() {
 run_checks fresh
 write_store Width=1000 Height=2 Mouse%20Position=3
 run_checks right-stored
+# The options dialog, opened for the running copy as by a key bound to the command.
+options_phase() { "$glintrow" --options; }
+OPTIONS_COMMAND=options_phase run_checks options
+check "options: \"Switch the line on at start\" is stored" store_has LineAtStart=1
 
 finish

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end check of the tray icon: the real program on a private Xvfb display under openbox,
 # with Debian's trayer as an X11 (XEmbed) tray; the icon clicked and its menu driven with
-# xdotool. Also the shortcut dialog the menu opens, holding the line from the menu, and a desktop
-# without a tray.
+# xdotool. Also the options dialog the menu opens (the shortcut, the autostart entry, the line on
+# at start), holding the line from the menu, a desktop without a tray, and the quiet start
+# (--background) with and without one.
 #   tray.sh path/to/glintrow path/to/x_grab_key
 # Prints one line per check and a summary; exits non-zero when any check fails.
 
@@ -18,12 +19,12 @@ grab_key=${2:?usage: $0 path/to/glintrow path/to/x_grab_key}
 }
 
 # Items of the tray menu, from the top.
-readonly TOGGLE_ITEM=1 HOLD_ITEM=2 SHOW_ITEM=3 SHORTCUT_ITEM=4 QUIT_ITEM=5
-readonly DIALOG="Glintrow Shortcut"
+readonly TOGGLE_ITEM=1 HOLD_ITEM=2 SHOW_ITEM=3 OPTIONS_ITEM=4 QUIT_ITEM=5
+readonly DIALOG="Glintrow Options"
 
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-set_time_limit 240
+set_time_limit 280
 
 start_tray() {
     trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel \
@@ -74,13 +75,45 @@ choose() {
     for ((i = 0; i < n; i++)); do keys+=(Down); done
     xdotool key --delay 60 "${keys[@]}" Return
 }
-# type_keys KEYS: into the shortcut dialog; the field takes them after a second of silence.
+# type_keys KEYS: into the options dialog's shortcut field, reached with Tab from the first
+# box; the field takes them after a second of silence.
 type_keys() {
-    xdotool key "$1" && sleep 1.6
+    xdotool key --delay 60 Tab Tab "$1" && sleep 1.6
 }
+# The autostart entry, in start_desktop's private XDG_CONFIG_HOME.
+entry() { echo "$XDG_CONFIG_HOME/autostart/example.glintrow.Glintrow.desktop"; }
+entry_valid() { desktop-file-validate "$(entry)" && [[ -z $(desktop-file-validate "$(entry)") ]]; }
+entry_starts_this_program() { grep -qxF "Exec=\"$glintrow\" --background" "$(entry)" || cat "$(entry)"; }
+# The settings window, shown or not.
+any_settings() { xdotool search --name '^Glintrow Software$' 2>/dev/null | head -n 1; }
+iconic() { xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'; }
+running_copies() { pgrep -c -f "^$glintrow" || true; }
 
 start_desktop
 export XDG_SESSION_TYPE=x11
+
+# ---- a quiet start without a tray ---------------------------------------------------------------
+
+# An entry left by a program that was moved away: the start writes it again for this one.
+mkdir -p "$XDG_CONFIG_HOME/autostart"
+printf '[Desktop Entry]\nType=Application\nName=Glintrow\nExec="/gone/glintrow" --background\n' \
+    >"$(entry)"
+start_glintrow --background
+check "--background without a tray: the settings window starts minimised" \
+    wait_for 15 eval 'id=$(any_settings) && [[ -n $id ]] && iconic "$id"'
+check "  the stale autostart entry now starts this program" entry_starts_this_program
+check "  and is valid" entry_valid
+rm "$(entry)"
+check "  the line stays off" line_off
+PATH=$work/bin:$PATH "$glintrow" --background >"$work/again.out" 2>&1
+check "--background with a copy running: status 0" test $? -eq 0
+check "  says nothing" test ! -s "$work/again.out"
+check "  shows nothing" eval '! message_box_shown && iconic "$(any_settings)"'
+check "  and one copy runs" test "$(running_copies)" -eq 1
+"$glintrow" --show
+check "--show brings the settings window" wait_for 10 window_shown "Glintrow Software"
+"$glintrow" --quit
+wait_for 10 dead "$app"
 
 # ---- no tray ---------------------------------------------------------------------------------
 
@@ -151,17 +184,43 @@ done
 choose $TOGGLE_ITEM
 check "menu: the line off" wait_for 5 line_off
 
-# ---- the shortcut dialog -----------------------------------------------------------------------
+# ---- the options dialog ------------------------------------------------------------------------
 
-choose $SHORTCUT_ITEM
-check "menu: \"Shortcut...\" opens the shortcut dialog" wait_for 5 window_shown "$DIALOG"
+choose $OPTIONS_ITEM
+check "menu: \"Options...\" opens the options dialog" wait_for 5 window_shown "$DIALOG"
 dialog=$(find_window "$DIALOG")
 check "  active" wait_for 5 active_is "$dialog"
 xdotool key Escape
 check "Escape closes it" wait_for 5 window_not_shown "$DIALOG"
 check "  and nothing is stored" eval "! grep -q Shortcut \"$store\""
 
-choose $SHORTCUT_ITEM
+# "Start with the desktop", the first box, with Space: on, off, on; then removed by hand, which
+# the reopened box shows, as the next Space writes the entry again.
+choose $OPTIONS_ITEM
+check "the dialog opens again" wait_for 5 window_shown "$DIALOG"
+xdotool key space
+check "\"Start with the desktop\" writes the autostart entry" wait_for 5 test -f "$(entry)"
+check "  valid for desktop-file-validate" entry_valid
+check "  starting this program quietly" entry_starts_this_program
+xdotool key space
+check "  unticked: the entry is gone" wait_for 5 test ! -e "$(entry)"
+xdotool key space
+check "  ticked again: written again" wait_for 5 test -f "$(entry)"
+xdotool key Escape
+check "  the dialog closes" wait_for 5 window_not_shown "$DIALOG"
+rm "$(entry)"
+choose $OPTIONS_ITEM
+check "the dialog opens after the entry was removed by hand" wait_for 5 window_shown "$DIALOG"
+xdotool key space
+check "  it showed the box unticked: Space writes the entry" wait_for 5 test -f "$(entry)"
+# "Switch the line on at start", the second box.
+xdotool key Tab space
+check "\"Switch the line on at start\" is stored" wait_for 5 store_has LineAtStart=1
+check "  and switches nothing now" line_off
+xdotool key Escape
+wait_for 5 window_not_shown "$DIALOG"
+
+choose $OPTIONS_ITEM
 check "the dialog opens again" wait_for 5 window_shown "$DIALOG"
 type_keys ctrl+alt+g
 xdotool key Return
@@ -171,7 +230,7 @@ check "Ctrl+Alt+G switches the line on" eval 'xdotool key ctrl+alt+g && wait_for
 check "Super+Alt+R no longer does" eval 'xdotool key super+alt+r && sleep 0.5 && line_on'
 check "Ctrl+Alt+G switches the line off" eval 'xdotool key ctrl+alt+g && wait_for 5 line_off'
 
-choose $SHORTCUT_ITEM
+choose $OPTIONS_ITEM
 check "the dialog opens a third time" wait_for 5 window_shown "$DIALOG"
 type_keys super+alt+r
 xdotool key Return
@@ -187,13 +246,10 @@ check "Super+Alt+R switches the line off again" eval 'xdotool key super+alt+r &&
 started+=($!)
 check "another client holds Ctrl+Alt+K" wait_for 10 grep -qx grabbed "$work/grabber.out"
 : >"$work/glintrow.log"
-choose $SHORTCUT_ITEM
+choose $OPTIONS_ITEM
 check "the dialog opens once more" wait_for 5 window_shown "$DIALOG"
-xdotool key Caps_Lock
-type_keys ctrl+alt+k
-xdotool key Caps_Lock
-xdotool key Return
-sleep 1
+xdotool key --delay 60 Tab Tab Caps_Lock ctrl+alt+k Caps_Lock
+sleep 2.5
 check "taken keys: the dialog stays open" window_shown "$DIALOG"
 check "  and it is said" wait_for 5 grep -q 'Ctrl+Alt+K could not be registered: another program uses it' \
     "$work/glintrow.log"
@@ -206,5 +262,27 @@ choose $QUIT_ITEM
 check "menu: \"Quit\" ends the program" wait_for 10 dead "$app"
 check "  the line is gone" wait_for 5 line_off
 check "  the icon is gone" wait_for 5 eval '! icon_shown'
+
+# ---- a quiet start with the tray, and the line on at start ---------------------------------
+
+: >"$work/glintrow.log"
+start_glintrow --background
+check "--background with a tray: the icon appears" wait_for 15 icon_shown
+check "  with the line on, as stored" wait_for 5 line_on
+check "  the settings window doesn't show" eval '! window_shown "Glintrow Software" && [[ -z $(any_settings) ]]'
+check "  nothing is said" test ! -s "$work/glintrow.log"
+choose $SHOW_ITEM
+check "menu: \"Show Settings\" shows it" wait_for 5 window_shown "Glintrow Software"
+check "  with the line on" line_on
+settings=$(find_window "Glintrow Software")
+check "  the menu switches it off" eval 'choose $TOGGLE_ITEM && wait_for 5 line_off'
+# The settings window's context menu, with the keyboard: Shift+F10.
+timeout 5 xdotool windowactivate --sync "$settings" key shift+F10
+sleep 0.5
+xdotool key --delay 60 Down Return
+check "the settings window's context menu opens the options" wait_for 5 window_shown "$DIALOG"
+xdotool key Escape
+choose $QUIT_ITEM
+check "  Quit ends it" wait_for 10 dead "$app"
 
 finish

@@ -12,6 +12,7 @@
 #include "platform/Services.h"
 #include "platform/UrlOpener.h"
 #include "platform/desktop/PointerHelper.h"
+#include "platform/files/Autostart.h"
 #include "platform/pointer/Pointer.h"
 #include "platform/pointer/PointerMotion.h"
 #include "platform/shortcut/GlobalShortcut.h"
@@ -266,6 +267,32 @@ public:
 };
 
 // One of each, handed out as the services a class takes.
+// An autostart entry in memory: `failure` makes the next changes fail with that line.
+class Autostart final : public platform::Autostart
+{
+public:
+    bool on = false;
+    QString failure;
+    int renewals = 0;
+
+    bool enabled() const override { return on; }
+    QString enable() override
+    {
+        on = on || failure.isEmpty();
+        return failure;
+    }
+    QString disable() override
+    {
+        on = on && !failure.isEmpty();
+        return failure;
+    }
+    bool renew() override
+    {
+        ++renewals;
+        return false;
+    }
+};
+
 struct Services
 {
     Pointer pointer;

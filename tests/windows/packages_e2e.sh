@@ -126,6 +126,11 @@ wait_for 10 dead "$app"
 mkdir "$installed/x"
 echo "QPushButton { color: navy; }" >"$installed/x/o.cjs"
 
+# The program started with the desktop, as its options write it.
+readonly RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+wine reg add "$RUN_KEY" /v Glintrow /d "\"$(winepath -w "$glintrow")\" --background" /f >/dev/null 2>&1
+check "the Run value is there before the uninstall" key_value "$RUN_KEY" Glintrow
+
 uninstalled() { [[ ! -e $glintrow && ! -e $installed/Uninstall.exe ]]; }
 # The uninstaller copies itself away and returns at once; its copy does the work.
 require "the uninstaller runs silently" wine "$installed/Uninstall.exe" /S
@@ -134,6 +139,7 @@ check "and every file it installed" test -z "$(cd "$installed" 2>/dev/null && fi
 check "the skin the user added stays" test -f "$installed/x/o.cjs"
 check "the Start-menu entry is gone" test ! -e "$start_menu/Glintrow.lnk"
 check "Windows no longer lists Glintrow" no_key "$UNINSTALL_KEY"
+check "nor starts it with the desktop" eval '! key_value "$RUN_KEY" Glintrow'
 check "the user's settings stay" value_is "$STORE" Width 1000
 
 finish

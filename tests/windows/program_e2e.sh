@@ -415,6 +415,37 @@ if check "a second copy shows its message box \"Error!\"" wait_for $START_SECOND
     confirm "$(message_box)"
 fi
 check "the second copy ends" ends "$app"
+
+# ---- start with the desktop: the Run value -------------------------------------------------
+
+readonly RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+run_value() {
+    wine reg query "$RUN_KEY" /v Glintrow 2>/dev/null | tr -d '\r' |
+        awk -F '    ' '$2 == "Glintrow" { print $3 " " $4; found = 1 } END { exit !found }'
+}
+run_value_is() {
+    local found
+    found=$(run_value)
+    [[ $found == "$1" ]] || {
+        echo "Run value: ${found:-none}"
+        return 1
+    }
+}
+no_run_value() { ! run_value >/dev/null; }
+program_windows=$(winepath -w "$glintrow" 2>/dev/null)
+wine "$glintrow" --options >>"$work/glintrow.log" 2>&1
+check "--options opens \"Glintrow Options\"" wait_for 20 window_shown "Glintrow Options"
+options=$(find_window "Glintrow Options")
+for round in 1 2; do
+    # The first box has the focus.
+    timeout 5 xdotool windowactivate --sync "$options" key space
+    check "\"Start with the desktop\" writes the Run value ($round)" \
+        wait_for 10 run_value_is "REG_SZ \"$program_windows\" --background"
+    timeout 5 xdotool windowactivate --sync "$options" key space
+    check "  unticked, it is removed ($round)" wait_for 10 no_run_value
+done
+timeout 5 xdotool windowactivate --sync "$options" key Escape
+check "Escape closes the options" wait_for 10 window_not_shown "Glintrow Options"
 close_window "$settings"
 check "the program ends" ends "$framed"
 
