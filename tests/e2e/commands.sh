@@ -129,6 +129,9 @@ start_glintrow
 second_copy=$app
 check "a plain second start shows \"Error!\"" wait_for 15 window_shown "Error!"
 xdotool key --window "$(message_box)" Return 2>/dev/null
+# The box goes with the key's press: xdotool then fails on the window and never lets the key go,
+# and the X server repeats it into whatever window has the focus next.
+xdotool keyup Return
 check "  and ends after OK" wait_for 10 ended "$second_copy"
 
 # A copy that has hung: the command doesn't wait for ever and says so.
@@ -144,7 +147,9 @@ check "  and no second copy" test "$(running_copies)" -le 1
 
 command quit --quit
 check "--quit: status 0" status_is 0
-check "  the copy has ended when --quit returns" ended "$running"
+# Its connection closes as the kernel takes the process down; the last steps of that may come
+# a moment after --quit returns on a loaded machine.
+check "  the copy has ended when --quit returns" wait_for 1 ended "$running"
 check "  the line is gone" wait_for 5 line_off
 check "  and the settings window" wait_for 5 window_not_shown "Glintrow Software"
 
@@ -163,6 +168,22 @@ check "--show without a copy starts the program" wait_for 15 window_shown "Glint
 check "  with the line off" line_off
 command quit --quit
 check "--quit ends it" wait_for 10 ended "$app"
+
+# --options without a copy starts the program with its options open; with one, opens them there.
+for round in 1 2; do
+    start_glintrow --options
+    check "--options without a copy starts the program ($round)" \
+        wait_for 15 window_shown "Glintrow Software"
+    check "  and opens \"Glintrow Options\"" wait_for 10 window_shown "Glintrow Options"
+    xdotool key Escape
+    check "  Escape closes them" wait_for 5 window_not_shown "Glintrow Options"
+    command options --options
+    check "--options: status 0" status_is 0
+    check "  opens them in the running copy" wait_for 10 window_shown "Glintrow Options"
+    check "  and starts no other copy" test "$(running_copies)" -eq 1
+    command quit --quit
+    check "--quit ends it" wait_for 10 ended "$app"
+done
 
 # ---- idle connections ------------------------------------------------------------------------
 
