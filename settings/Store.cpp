@@ -440,4 +440,29 @@ QKeySequence Store::shortcut() const
     return *convert::shortcut(QLatin1String(keyInfo(Key::Shortcut).defaultText));
 }
 
+bool Store::band() const
+{
+    return convert::sliderValue(read(Key::Band), bounds(Key::Band)) == 1;
+}
+
+int Store::bandHeight() const
+{
+    return convert::sliderValue(read(Key::BandHeight), bounds(Key::BandHeight));
+}
+
+platform::Colour Store::bandColor() const
+{
+    return convert::colour(read(Key::BandColor), Key::BandColor);
+}
+
+int Store::bandOpacity() const
+{
+    return convert::sliderValue(read(Key::BandOpacity), bounds(Key::BandOpacity));
+}
+
+int Store::lineOpacity() const
+{
+    return convert::sliderValue(read(Key::LineOpacity), bounds(Key::LineOpacity));
+}
+
 } // namespace settings

@@ -16,7 +16,7 @@ namespace settings {
 // How long the end of the program waits for the last writes.
 inline constexpr int kFinishWritesMs = 5000;
 
-// The per-user settings store: organisation "Quillmark", application "Glintrow Software", seven
+// The per-user settings store: organisation "Quillmark", application "Glintrow Software", the
 // keys at the top level, values as plain text (numbers in decimal). Keys, defaults and bounds live
 // in one table, kKeys. Every write goes to disk at once (see Writes), or stays in memory for the
 // run (and goes with the next write) when the store can't be written or locked; that is said once
@@ -70,7 +70,12 @@ public:
     // Whether the user was asked to switch on the desktop's pointer helper: 0 not yet, 1 said
     // yes, 2 said no. Read by the same rule as ShowAgain.
     int helperAsked() const;
-    QKeySequence shortcut() const; // empty: none
+    QKeySequence shortcut() const;      // empty: none
+    bool band() const;                  // the reading band on
+    int bandHeight() const;             // 8 to 1000
+    platform::Colour bandColor() const; // 0 to 16777215
+    int bandOpacity() const;            // 10 to 95
+    int lineOpacity() const;            // 10 to 100
 
 private:
     struct Private;
