@@ -76,11 +76,14 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption quit(QStringLiteral("quit"),
                                   QStringLiteral("End the running copy, as closing its settings "
                                                  "window does."));
+    const QCommandLineOption band(QStringLiteral("band"),
+                                  QStringLiteral("Switch the running copy's reading band on or "
+                                                 "off."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and end."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and end."));
-    for (const QCommandLineOption& option : {toggle, show, quit, help, version})
+    for (const QCommandLineOption& option : {toggle, show, quit, help, version, band})
         parser.addOption(option);
     for (const char* name : kQtOptionsWithValue) {
         QCommandLineOption option(QLatin1String(name), QString(), QStringLiteral("value"));
@@ -124,8 +127,10 @@ CommandLine parseCommandLine(const QStringList& arguments)
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
 
     int commands = 0;
-    for (const auto& [option, command] :
-         {std::pair{&toggle, Command::Toggle}, {&show, Command::Show}, {&quit, Command::Quit}}) {
+    for (const auto& [option, command] : {std::pair{&toggle, Command::Toggle},
+                                          {&show, Command::Show},
+                                          {&quit, Command::Quit},
+                                          {&band, Command::Band}}) {
         if (parser.isSet(*option)) {
             result.command = command;
             ++commands;

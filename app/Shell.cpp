@@ -59,6 +59,11 @@ void Form1Window::toggleLine()
     form_.toggleLine();
 }
 
+void Form1Window::toggleBand()
+{
+    form_.toggleBand();
+}
+
 Shell::Shell(SettingsWindow& window, const platform::Services& services, settings::Store& store,
              SingleInstance& instance, Setup setup)
     : window_(window), services_(services), store_(store), instance_(instance),
@@ -162,6 +167,8 @@ void Shell::started()
     if (pendingToggles_ % 2 == 1)
         window_.toggleLine();
     pendingToggles_ = 0;
+    if (setup_.command == Command::Band)
+        window_.toggleBand();
 }
 
 void Shell::commandReceived(Command command)
@@ -178,6 +185,10 @@ void Shell::commandReceived(Command command)
         break;
     case Command::Show:
         break; // comes as showRequested as well
+    case Command::Band:
+        // Stored at once; shown whenever the line is.
+        window_.toggleBand();
+        break;
     }
 }
 

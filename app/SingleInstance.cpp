@@ -14,10 +14,11 @@ namespace app {
 namespace {
 
 // One line each way: the request, then "ok" once the running copy has taken it.
-constexpr std::array<std::pair<Command, const char*>, 3> kRequests{{
+constexpr std::array<std::pair<Command, const char*>, 4> kRequests{{
     {Command::Show, "show\n"},
     {Command::Toggle, "toggle\n"},
     {Command::Quit, "quit\n"},
+    {Command::Band, "band\n"},
 }};
 const QByteArray kTaken = QByteArrayLiteral("ok\n");
 constexpr qint64 kLongestRequest = 16;

@@ -32,6 +32,11 @@ Switchboard::Switchboard(settings::Form1& form, settings::Store& store,
         if (quit_)
             quit_();
     });
+    bandAction = menu_.addAction(tr("Reading Band"));
+    bandAction->setCheckable(true);
+    bandAction->setChecked(form_.bandOn());
+    connect(bandAction, &QAction::triggered, this, [this](bool on) { form_.setBandOn(on); });
+    connect(&form_, &settings::Form1::bandChanged, bandAction, &QAction::setChecked);
 
     connect(&keeper_, &ShortcutKeeper::activated, this, &Switchboard::toggle);
     connect(&keeper_, &ShortcutKeeper::changed, this, &Switchboard::refresh);

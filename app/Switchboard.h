@@ -51,6 +51,7 @@ public:
     QAction* showAction = nullptr;
     QAction* shortcutAction = nullptr;
     QAction* quitAction = nullptr;
+    QAction* bandAction = nullptr;
 
 private:
     void toggle();
