@@ -31,6 +31,7 @@ private slots:
         QTest::newRow("quit") << "--quit" << int(Command::Quit);
         QTest::newRow("single dash") << "-toggle" << int(Command::Toggle);
         QTest::newRow("twice the same") << "--toggle --toggle" << int(Command::Toggle);
+        QTest::newRow("band") << "--band" << int(Command::Band);
         // Qt's own options reach the application object.
         QTest::newRow("Qt's options")
             << "-platform xcb -style=fusion -reverse --show" << int(Command::Show);

@@ -30,6 +30,8 @@ const char* commandName(app::Command command)
         return "show";
     case app::Command::Quit:
         return "quit";
+    case app::Command::Band:
+        return "band";
     }
     return "?";
 }
@@ -470,7 +472,8 @@ private Q_SLOTS:
         QCOMPARE(running.answer(), QStringLiteral("running"));
         for (const auto& [command, name] : {std::pair{app::Command::Toggle, "toggle"},
                                             {app::Command::Show, "show"},
-                                            {app::Command::Toggle, "toggle"}}) {
+                                            {app::Command::Toggle, "toggle"},
+                                            {app::Command::Band, "band"}}) {
             app::SingleInstance later(folder_->path());
             QCOMPARE(later.relay(command), app::SingleInstance::Relay::Taken);
             QCOMPARE(running.answer(), QStringLiteral("command %1").arg(QLatin1String(name)));
