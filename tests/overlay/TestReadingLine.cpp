@@ -575,8 +575,8 @@ private Q_SLOTS:
         QTest::newRow("at the top") << screen << QRect(1, 1, 1000, 2) << 40 << 3;
         QTest::newRow("past the bottom") << screen << QRect(5, 1024, 1000, 2) << 40 << 3;
         QTest::newRow("tall strip, scaled") << screen << QRect(0, 600, 1250, 3) << 1250 << 4;
-        QTest::newRow("two monitors") << QRect(-1920, 0, 3200, 1080)
-                                      << QRect(-1500, 700, 1000, 2) << 40 << 3;
+        QTest::newRow("two monitors")
+            << QRect(-1920, 0, 3200, 1080) << QRect(-1500, 700, 1000, 2) << 40 << 3;
     }
     void bandLeavesExactlyTheStripClear()
     {
