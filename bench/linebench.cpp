@@ -168,7 +168,7 @@ struct Tracked
     Window window = 0;
     bool bypassing = false; // its ConfigureNotify events carry screen coordinates
     // Only its rows follow the pointer (a window across the whole screen, as the band's are):
-    // its place is judged by its top alone.
+    // its place is judged by its bottom edge alone, as its height may change with it.
     bool rowsOnly = false;
     Point size;
     Point offset; // where it rests relative to the pointer
@@ -211,7 +211,8 @@ void timeOneJump(XProbe& x, std::vector<Tracked>& tracked, Point from, Point to,
                 if (t.bypassing) {
                     // Its own coordinates, without a round trip that would add to the figure.
                     if (configure.window == t.window)
-                        at = Point{configure.x, configure.y};
+                        at = Point{configure.x,
+                                   t.rowsOnly ? configure.y + configure.height : configure.y};
                 } else {
                     at = x.origin(t.window);
                 }
@@ -271,8 +272,13 @@ int latency(int moves, unsigned seed, bool relative,
         if (!at)
             return 1;
         t.offset = {at->x - rest.x, at->y - rest.y};
-        if (t.rowsOnly)
+        if (t.rowsOnly) {
+            const auto size = x.size(t.window);
+            if (!size || !t.bypassing)
+                return 1;
+            t.offset.y += size->y;
             continue;
+        }
         if (t.offset != kLeftOffset)
             std::fprintf(stderr,
                          "warning: %s rests at pointer + (%d, %d), not + (%d, %d); timing "

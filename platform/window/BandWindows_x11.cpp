@@ -137,22 +137,8 @@ public:
         const bool fresh = !created();
         if (fresh)
             createWindows(upper, lower);
-        const std::array<QRect, 2> places{upper, lower};
-        for (std::size_t i = 0; i < windows_.size(); ++i) {
-            if (!fresh && places[i].topLeft() == at_[i])
-                continue;
-            at_[i] = places[i].topLeft();
-            const std::array<uint32_t, 2> corner{coordinate(at_[i].x()), coordinate(at_[i].y())};
-            xcb_configure_window(connection_, windows_[i],
-                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner.data());
-            if (!compositing_) {
-                const int offset = patternOffset(at_[i].y());
-                if (offset != offset_[i])
-                    xcb_shape_offset(connection_, XCB_SHAPE_SK_BOUNDING, windows_[i], 0,
-                                     int16_t(offset - offset_[i]));
-                offset_[i] = offset;
-            }
-        }
+        places_ = {upper, lower};
+        move(fresh);
         const auto lineId = static_cast<xcb_window_t>(line.winId());
         if (!shown_ || lineId != line_) {
             if (line_ && lineId != line_)
@@ -194,6 +180,7 @@ public:
         if (compositing != compositing_) {
             compositing_ = compositing;
             if (created()) {
+                move(false);
                 shapeAll();
                 xcb_flush(connection_);
             }
@@ -203,6 +190,43 @@ public:
 
 private:
     bool created() const { return windows_[0] != 0; }
+
+    // Where window i stands for its place. Without a compositing manager the upper window's top
+    // keeps to the pattern's rows and its height puts its bottom edge in place: one request
+    // moves it without shifting the pattern on the screen.
+    QRect windowRect(std::size_t i) const
+    {
+        const QRect& place = places_[i];
+        if (compositing_ || i != 0)
+            return place;
+        const int top = place.top() + patternOffset(place.top());
+        return QRect(place.left(), top, place.width(), place.bottom() + 1 - top);
+    }
+
+    // The windows to their places; all of them when `all`.
+    void move(bool all)
+    {
+        for (std::size_t i = 0; i < windows_.size(); ++i) {
+            const QRect target = windowRect(i);
+            if (!all && target == geometry_[i])
+                continue;
+            geometry_[i] = target;
+            at_[i] = target.topLeft();
+            const std::array<uint32_t, 3> values{coordinate(target.x()), coordinate(target.y()),
+                                                 uint32_t(std::clamp(target.height(), 1, 32767))};
+            xcb_configure_window(connection_, windows_[i],
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                                     XCB_CONFIG_WINDOW_HEIGHT,
+                                 values.data());
+            if (!compositing_) {
+                const int offset = patternOffset(at_[i].y());
+                if (offset != offset_[i])
+                    xcb_shape_offset(connection_, XCB_SHAPE_SK_BOUNDING, windows_[i], 0,
+                                     int16_t(offset - offset_[i]));
+                offset_[i] = offset;
+            }
+        }
+    }
 
     static uint32_t coordinate(int value)
     {
@@ -320,6 +344,8 @@ private:
     QSize size_;
     std::array<xcb_window_t, 2> windows_{};
     std::array<QPoint, 2> at_{};
+    std::array<QRect, 2> places_{};
+    std::array<QRect, 2> geometry_{};
     std::array<int, 2> offset_{};
     bool shown_ = false;
     xcb_window_t line_ = 0;
