@@ -244,13 +244,13 @@ int latency(int moves, unsigned seed, bool relative,
     Display* display = x.display();
     const Point screen = x.screenSize();
     std::vector<Tracked> tracked;
-    for (const auto& [label, spec] : windows) {
+    for (const auto& [label, named] : windows) {
         Tracked t;
         t.label = label;
         // "rows:TITLE": a window whose rows alone follow the pointer.
         const std::string rowsPrefix = "rows:";
-        t.rowsOnly = spec.rfind(rowsPrefix, 0) == 0;
-        const std::string title = t.rowsOnly ? spec.substr(rowsPrefix.size()) : spec;
+        t.rowsOnly = named.rfind(rowsPrefix, 0) == 0;
+        const std::string title = t.rowsOnly ? named.substr(rowsPrefix.size()) : named;
         t.window = x.waitForViewable(title, 5s);
         const auto size = t.window ? x.size(t.window) : std::nullopt;
         if (!size) {
