@@ -12,7 +12,8 @@ enum class Command
     Down,       // move the held line one step down
     Up,         // move the held line one step up
     Background, // a quiet start: nothing when a copy runs
-    Options     // open the options dialog
+    Options,    // open the options dialog
+    Band        // switch the reading band on or off
 };
 
 // Commands that start no program where none runs: there would be nothing for them to do.

@@ -93,12 +93,15 @@ CommandLine parseCommandLine(const QStringList& arguments)
                        "copy runs."));
     const QCommandLineOption options(QStringLiteral("options"),
                                      QStringLiteral("Open the running copy's options."));
+    const QCommandLineOption band(QStringLiteral("band"),
+                                  QStringLiteral("Switch the running copy's reading band on or "
+                                                 "off."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and end."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and end."));
     for (const QCommandLineOption& option :
-         {toggle, show, quit, hold, down, up, background, options, help, version})
+         {toggle, show, quit, hold, down, up, background, options, band, help, version})
         parser.addOption(option);
     for (const char* name : kQtOptionsWithValue) {
         QCommandLineOption option(QLatin1String(name), QString(), QStringLiteral("value"));
@@ -150,7 +153,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
                                           {&down, Command::Down},
                                           {&up, Command::Up},
                                           {&background, Command::Background},
-                                          {&options, Command::Options}}) {
+                                          {&options, Command::Options},
+                                          {&band, Command::Band}}) {
         names << QStringLiteral("--") + option->names().constLast();
         if (parser.isSet(*option)) {
             result.command = command;

@@ -59,6 +59,11 @@ void Form1Window::toggleLine()
     form_.toggleLine();
 }
 
+void Form1Window::toggleBand()
+{
+    form_.toggleBand();
+}
+
 Shell::Shell(SettingsWindow& window, const platform::Services& services, settings::Store& store,
              SingleInstance& instance, Setup setup)
     : window_(window), services_(services), store_(store), instance_(instance),
@@ -168,6 +173,8 @@ void Shell::started()
     pendingToggles_ = 0;
     if (on)
         window_.toggleLine();
+    if (setup_.command == Command::Band)
+        window_.toggleBand();
     if (showPending_) {
         showPending_ = false;
         showRequested();
@@ -200,6 +207,10 @@ void Shell::commandReceived(Command command)
         break; // the switchboard's
     case Command::Background:
         break; // a quiet start finds this copy running: nothing to do
+    case Command::Band:
+        // Stored at once; shown whenever the line is.
+        window_.toggleBand();
+        break;
     }
 }
 

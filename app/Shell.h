@@ -51,6 +51,8 @@ public:
     virtual void shutDownLine() = 0;
     // Switches the line on or off: what a click on the start/stop button does.
     virtual void toggleLine() = 0;
+    // Switches the reading band on or off.
+    virtual void toggleBand() {}
 };
 
 // The program's settings window as start-up and shutdown see it.
@@ -63,6 +65,7 @@ public:
     void loadSettings() override;
     void shutDownLine() override;
     void toggleLine() override;
+    void toggleBand() override;
 
 private:
     settings::Form1& form_;

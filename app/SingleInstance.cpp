@@ -14,7 +14,7 @@ namespace app {
 namespace {
 
 // One line each way: the request, then "ok" once the running copy has taken it.
-constexpr std::array<std::pair<Command, const char*>, 8> kRequests{{
+constexpr std::array<std::pair<Command, const char*>, 9> kRequests{{
     {Command::Show, "show\n"},
     {Command::Toggle, "toggle\n"},
     {Command::Quit, "quit\n"},
@@ -23,6 +23,7 @@ constexpr std::array<std::pair<Command, const char*>, 8> kRequests{{
     {Command::Up, "up\n"},
     {Command::Background, "background\n"},
     {Command::Options, "options\n"},
+    {Command::Band, "band\n"},
 }};
 const QByteArray kTaken = QByteArrayLiteral("ok\n");
 constexpr qint64 kLongestRequest = 16;

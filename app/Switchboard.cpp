@@ -28,6 +28,9 @@ Switchboard::Switchboard(settings::Form1& form, settings::Store& store,
     toggleAction = menu_.addAction(form_.startCaption());
     holdAction = menu_.addAction(tr("Hold the Line"));
     holdAction->setCheckable(true);
+    bandAction = menu_.addAction(tr("Reading Band"));
+    bandAction->setCheckable(true);
+    bandAction->setChecked(form_.bandOn());
     showAction = menu_.addAction(tr("Show Settings"));
     optionsAction = menu_.addAction(tr("Options..."));
     menu_.addSeparator();
@@ -38,6 +41,8 @@ Switchboard::Switchboard(settings::Form1& form, settings::Store& store,
         // A line that can't be held leaves the item as it was.
         refresh();
     });
+    connect(bandAction, &QAction::triggered, this, [this](bool on) { form_.setBandOn(on); });
+    connect(&form_, &settings::Form1::bandChanged, bandAction, &QAction::setChecked);
     connect(showAction, &QAction::triggered, this, &Switchboard::showSettings);
     connect(optionsAction, &QAction::triggered, this, [this] { dialog().open(); });
     // The settings window's context menu (a right click, the Menu key or Shift+F10) holds the
@@ -110,6 +115,7 @@ void Switchboard::command(Command command)
     case Command::Show:
     case Command::Quit:
     case Command::Background:
+    case Command::Band: // the shell's
         break;
     }
 }

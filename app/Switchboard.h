@@ -63,6 +63,7 @@ public:
     QAction* showAction = nullptr;
     QAction* optionsAction = nullptr;
     QAction* quitAction = nullptr;
+    QAction* bandAction = nullptr;
 
 private:
     void toggle();

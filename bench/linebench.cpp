@@ -167,6 +167,9 @@ struct Tracked
     std::string label;
     Window window = 0;
     bool bypassing = false; // its ConfigureNotify events carry screen coordinates
+    // Only its rows follow the pointer (a window across the whole screen, as the band's are):
+    // its place is judged by its bottom edge alone, as its height may change with it.
+    bool rowsOnly = false;
     Point size;
     Point offset; // where it rests relative to the pointer
     std::vector<double> samples;
@@ -208,17 +211,19 @@ void timeOneJump(XProbe& x, std::vector<Tracked>& tracked, Point from, Point to,
                 if (t.bypassing) {
                     // Its own coordinates, without a round trip that would add to the figure.
                     if (configure.window == t.window)
-                        at = Point{configure.x, configure.y};
+                        at = Point{configure.x,
+                                   t.rowsOnly ? configure.y + configure.height : configure.y};
                 } else {
                     at = x.origin(t.window);
                 }
                 if (!at)
                     continue;
-                if (*at == Point{to.x + t.offset.x, to.y + t.offset.y}) {
+                if (t.rowsOnly ? at->y == to.y + t.offset.y
+                               : *at == Point{to.x + t.offset.x, to.y + t.offset.y}) {
                     t.samples.push_back(msBetween(start, seen));
                     t.done = true;
                     --open;
-                } else if (*at == Point{from.x + t.offset.x, to.y + t.offset.y}) {
+                } else if (!t.rowsOnly && *at == Point{from.x + t.offset.x, to.y + t.offset.y}) {
                     // Old x with new y: the two coordinates came from two pointer reads
                     // on either side of the jump.
                     t.split = true;
@@ -239,9 +244,13 @@ int latency(int moves, unsigned seed, bool relative,
     Display* display = x.display();
     const Point screen = x.screenSize();
     std::vector<Tracked> tracked;
-    for (const auto& [label, title] : windows) {
+    for (const auto& [label, named] : windows) {
         Tracked t;
         t.label = label;
+        // "rows:TITLE": a window whose rows alone follow the pointer.
+        const std::string rowsPrefix = "rows:";
+        t.rowsOnly = named.rfind(rowsPrefix, 0) == 0;
+        const std::string title = t.rowsOnly ? named.substr(rowsPrefix.size()) : named;
         t.window = x.waitForViewable(title, 5s);
         const auto size = t.window ? x.size(t.window) : std::nullopt;
         if (!size) {
@@ -263,6 +272,13 @@ int latency(int moves, unsigned seed, bool relative,
         if (!at)
             return 1;
         t.offset = {at->x - rest.x, at->y - rest.y};
+        if (t.rowsOnly) {
+            const auto size = x.size(t.window);
+            if (!size || !t.bypassing)
+                return 1;
+            t.offset.y += size->y;
+            continue;
+        }
         if (t.offset != kLeftOffset)
             std::fprintf(stderr,
                          "warning: %s rests at pointer + (%d, %d), not + (%d, %d); timing "
@@ -323,13 +339,17 @@ int latency(int moves, unsigned seed, bool relative,
                 static_cast<long long>(kMissAfter.count()));
     if (strayed > 0)
         std::printf("  warning: the pointer missed its target in %d jumps\n", strayed);
-    const Tracked& first = tracked.front();
-    const double p50 = bench::percentile(first.samples, 50);
-    const double p99 = bench::percentile(first.samples, 99);
-    std::printf("  goal %s p50 <= %.0f ms: %s; p99 <= %.0f ms: %s\n", first.label.c_str(),
-                kLatencyP50GoalMs, first.misses == 0 && p50 <= kLatencyP50GoalMs ? "met" : "MISSED",
-                kLatencyP99GoalMs,
-                first.misses == 0 && p99 <= kLatencyP99GoalMs ? "met" : "MISSED");
+    // The goals hold for the program's windows: the first, and the band's behind it.
+    for (const Tracked& t : tracked) {
+        if (&t != &tracked.front() && !t.rowsOnly)
+            continue;
+        const double p50 = bench::percentile(t.samples, 50);
+        const double p99 = bench::percentile(t.samples, 99);
+        std::printf("  goal %s p50 <= %.0f ms: %s; p99 <= %.0f ms: %s\n", t.label.c_str(),
+                    kLatencyP50GoalMs, t.misses == 0 && p50 <= kLatencyP50GoalMs ? "met" : "MISSED",
+                    kLatencyP99GoalMs,
+                    t.misses == 0 && p99 <= kLatencyP99GoalMs ? "met" : "MISSED");
+    }
     return 0;
 }
 
@@ -707,7 +727,7 @@ std::optional<Program> program(const std::string& text)
 int usage()
 {
     std::fprintf(stderr, "usage: linebench wait-wm | start-line | park X Y |\n"
-                         "       latency MOVES SEED relative|warp LABEL=TITLE... |\n"
+                         "       latency MOVES SEED relative|warp LABEL=[rows:]TITLE... |\n"
                          "       cpu SECONDS still|moving LABEL=PID... |\n"
                          "       startup RUNS LABEL=TITLE=PROGRAM[,ARGUMENT...]...\n");
     return 2;

@@ -19,6 +19,8 @@ public:
     explicit Form2(const platform::Screen& screen);
 
     platform::TwipsGeometry& twips() { return twips_; }
+    // Where the line stands, in the screen's own pixels.
+    QRect placed() const { return twips_.placed(); }
 
     void setVisible(bool visible) override;
 

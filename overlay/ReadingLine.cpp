@@ -142,6 +142,7 @@ Form2& ReadingLine::form2()
 
 void ReadingLine::unloadForm2()
 {
+    band_.hide();
     form2_.reset();
 }
 
@@ -157,6 +158,8 @@ void ReadingLine::track(bool on)
         timer1_.start();
     else
         timer1_.stop();
+    if (!on)
+        band_.hide();
     // A desktop's pointer helper, where one is needed, runs while the timer does.
     services_.pointer.setFollowing(on);
     followMotion(on);
@@ -219,6 +222,35 @@ void ReadingLine::PlaceAtPointer(std::optional<QPoint> position)
     placementPointer_ = position;
     tick_.run(*this, services_.messages);
     placementPointer_.reset();
+    // In the same turn as the line: the strip never lags it by a placement.
+    followLine();
+}
+
+void ReadingLine::followLine()
+{
+    if (form2_ && form2_->isVisible())
+        band_.follow(*form2_, form2_->placed(), services_.screen.scale());
+}
+
+void ReadingLine::setBandOn(bool on)
+{
+    band_.setOn(on);
+    followLine();
+}
+
+void ReadingLine::setLineOpacity(int percent)
+{
+    lineOpacity_ = percent;
+    if (form2_)
+        applyLineOpacity();
+}
+
+void ReadingLine::applyLineOpacity()
+{
+    // Only once it differs: a line at full strength stays as it always was.
+    const qreal opacity = lineOpacity_ / 100.0;
+    if (!qFuzzyCompare(form2().windowOpacity(), opacity))
+        form2().setWindowOpacity(opacity);
 }
 
 void ReadingLine::followMotion(bool follow)
@@ -250,6 +282,9 @@ void ReadingLine::LineRedraw()
     for (int row = 0; row <= thickness; ++row)
         line.drawLine(QPoint(0, row), QPoint(width, row), colour);
     line.refresh();
+    applyLineOpacity();
+    // A thicker or thinner line moves the strip's lower edge.
+    followLine();
 }
 
 // The pointer for this placement: read once, for both edges.

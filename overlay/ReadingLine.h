@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/GuardedHandler.h"
+#include "overlay/Band.h"
 #include "platform/Colour.h"
 #include "platform/Services.h"
 
@@ -56,6 +57,13 @@ public:
     void shutDown();
     bool form2Loaded() const { return form2_ != nullptr; }
 
+    // The reading band that dims all but a strip around the line, while the line shows.
+    Band& band() { return band_; }
+    void setBandOn(bool on);
+    // Percent of the line's colour over what lies under it, where the desktop can blend.
+    int lineOpacity() const { return lineOpacity_; }
+    void setLineOpacity(int percent);
+
     platform::Colour currentColour() const { return currentColour_; }
     void setCurrentColour(platform::Colour colour) { currentColour_ = colour; }
 
@@ -77,6 +85,9 @@ private:
 
     // The pointer for this placement: read once, for both edges.
     QPoint placementPointer();
+    // The band to where the line stands now.
+    void followLine();
+    void applyLineOpacity();
 
     static const Guard::Step kClickSteps[];
     static const Guard::Step kTickSteps[];
@@ -92,6 +103,8 @@ private:
     Guard click_;
     Guard tick_;
     bool held_ = false;
+    Band band_;
+    int lineOpacity_ = 100;
 };
 
 } // namespace overlay

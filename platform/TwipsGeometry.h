@@ -87,6 +87,9 @@ public:
     void setWidth(float twips) override;
     void setHeight(float twips) override;
 
+    // Where the window stands, in the screen's own pixels.
+    QRect placed() const { return pixels(); }
+
 private:
     class Watcher;
 

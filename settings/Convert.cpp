@@ -21,6 +21,8 @@ constexpr platform::Colour kDefaultColour = decimal(keyInfo(Key::Color).defaultT
 static_assert(kDefaultColour >= bounds(Key::Color).minimum &&
                   kDefaultColour <= bounds(Key::Color).maximum,
               "the default colour is a colour");
+static_assert(decimal(keyInfo(Key::BandColor).defaultText) <= bounds(Key::BandColor).maximum,
+              "the default dim colour is a colour");
 
 bool isDigit(QChar c)
 {
@@ -116,12 +118,12 @@ int sliderValue(const QString& text, Bounds bounds)
     return sliderValue(text, bounds.minimum, bounds.maximum);
 }
 
-platform::Colour colour(const QString& text)
+platform::Colour colour(const QString& text, Key key)
 {
     const auto number = wholeNumber(text);
-    if (!number || number->fraction || number->value < bounds(Key::Color).minimum ||
-        number->value > bounds(Key::Color).maximum)
-        return kDefaultColour;
+    if (!number || number->fraction || number->value < bounds(key).minimum ||
+        number->value > bounds(key).maximum)
+        return key == Key::Color ? kDefaultColour : decimal(keyInfo(key).defaultText);
     return number->value;
 }
 

@@ -16,8 +16,8 @@ int leadingNumber(const QString& text);
 // leadingNumber clamped into [minimum, maximum].
 int sliderValue(const QString& text, int minimum, int maximum);
 int sliderValue(const QString& text, Bounds bounds);
-// A whole number 0 to 16777215, else the default colour of the key table.
-platform::Colour colour(const QString& text);
+// A whole number 0 to 16777215, else the key's default colour in the key table.
+platform::Colour colour(const QString& text, Key key = Key::Color);
 // "1" Left, "3" Right; any other text is no side.
 std::optional<Side> side(const QString& text);
 // The stored text of a side.

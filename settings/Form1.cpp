@@ -223,6 +223,11 @@ void Form1::loadSettings()
         Option3_Click();
     }
     line_->setCurrentColour(store_.color());
+    overlay::Band& band = line_->band();
+    band.setHeight(store_.bandHeight());
+    band.setLook(store_.bandColor(), store_.bandOpacity());
+    line_->setBandOn(store_.band());
+    line_->setLineOpacity(store_.lineOpacity());
 }
 
 void Form1::showValue(QLabel* label, QSlider* slider, const char* prefix)
@@ -274,6 +279,18 @@ bool Form1::lineOn() const
 void Form1::shutDownLine()
 {
     line_->shutDown();
+}
+
+bool Form1::bandOn() const
+{
+    return line_->band().on();
+}
+
+void Form1::setBandOn(bool on)
+{
+    line_->setBandOn(on);
+    store_.write(Key::Band, QString::number(on ? 1 : 0));
+    emit bandChanged(on);
 }
 
 void Form1::PushButton1_Click()

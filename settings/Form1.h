@@ -44,6 +44,10 @@ public:
     bool lineOn() const;
     // At shutdown: the line stops following the pointer and its window goes.
     void shutDownLine();
+    // The reading band, on or off; a change is stored.
+    bool bandOn() const;
+    void setBandOn(bool on);
+    void toggleBand() { setBandOn(!bandOn()); }
 
     // overlay::LineControls
     int lineWidth() const override;
@@ -78,6 +82,8 @@ public:
 signals:
     // The start/stop button's caption changed, so the line went on or off.
     void startCaptionChanged(const QString& caption);
+    // The reading band was switched on or off.
+    void bandChanged(bool on);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

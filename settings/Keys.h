@@ -20,7 +20,12 @@ enum class Key
     StepDownShortcut,
     StepUpShortcut,
     StepSize,
-    LineAtStart
+    LineAtStart,
+    Band,
+    BandHeight,
+    BandColor,
+    BandOpacity,
+    LineOpacity
 };
 
 // The range a number read from the store is kept in.
@@ -46,7 +51,7 @@ inline constexpr Bounds kAnyNumber{std::numeric_limits<int>::min(),
 
 // Every key, in the order of Key, with the one place its default is written. "2" for the side
 // matches neither side on purpose: the window's own choice stays.
-inline constexpr std::array<KeyInfo, 12> kKeys{{
+inline constexpr std::array<KeyInfo, 17> kKeys{{
     {Key::Width, "Width", "1000", Bounds{1, 2000}},
     {Key::Height, "Height", "2", Bounds{1, 20}},
     {Key::MousePosition, "Mouse Position", "2", std::nullopt},
@@ -69,6 +74,19 @@ inline constexpr std::array<KeyInfo, 12> kKeys{{
     {Key::StepSize, "StepSize", "24", Bounds{1, 400}},
     // 1 switches the line on at every start, as the start button does.
     {Key::LineAtStart, "LineAtStart", "0", Bounds{0, 1}},
+    // The reading band: 0 off, 1 on. Off by default, so that a plain start looks as it always has.
+    {Key::Band, "Band", "0", Bounds{0, 1}},
+    // The clear strip's height above the line's top, in the desktop's pixels like the line's
+    // thickness: 40 keeps two lines of body text clear (the one read and the one before it, some
+    // 20 px each at 96 dpi); 8 still holds one line of small print, 1000 is half a 4K screen.
+    {Key::BandHeight, "BandHeight", "40", Bounds{8, 1000}},
+    // The dim colour, stored as the line's colour is; black by default.
+    {Key::BandColor, "BandColor", "0", Bounds{0, 0xFFFFFF}},
+    // Percent of the dim colour over what lies outside the strip: below 10 nothing shows dimmed,
+    // above 95 nothing of it is left to read.
+    {Key::BandOpacity, "BandOpacity", "60", Bounds{10, 95}},
+    // Percent of the line's colour over what lies under it; 100 is the solid line of old.
+    {Key::LineOpacity, "LineOpacity", "100", Bounds{10, 100}},
 }};
 
 constexpr const KeyInfo& keyInfo(Key key)

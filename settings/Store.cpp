@@ -455,4 +455,29 @@ bool Store::lineAtStart() const
     return convert::sliderValue(read(Key::LineAtStart), bounds(Key::LineAtStart)) == 1;
 }
 
+bool Store::band() const
+{
+    return convert::sliderValue(read(Key::Band), bounds(Key::Band)) == 1;
+}
+
+int Store::bandHeight() const
+{
+    return convert::sliderValue(read(Key::BandHeight), bounds(Key::BandHeight));
+}
+
+platform::Colour Store::bandColor() const
+{
+    return convert::colour(read(Key::BandColor), Key::BandColor);
+}
+
+int Store::bandOpacity() const
+{
+    return convert::sliderValue(read(Key::BandOpacity), bounds(Key::BandOpacity));
+}
+
+int Store::lineOpacity() const
+{
+    return convert::sliderValue(read(Key::LineOpacity), bounds(Key::LineOpacity));
+}
+
 } // namespace settings

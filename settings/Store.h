@@ -72,8 +72,13 @@ public:
     int helperAsked() const;
     // The keys of a shortcut key (Shortcut, HoldShortcut, ...); empty: none.
     QKeySequence shortcut(Key key = Key::Shortcut) const;
-    int stepSize() const;     // 1 to 400
-    bool lineAtStart() const; // the line switched on at every start
+    int stepSize() const;               // 1 to 400
+    bool lineAtStart() const;           // the line switched on at every start
+    bool band() const;                  // the reading band on
+    int bandHeight() const;             // 8 to 1000
+    platform::Colour bandColor() const; // 0 to 16777215
+    int bandOpacity() const;            // 10 to 95
+    int lineOpacity() const;            // 10 to 100
 
 private:
     struct Private;

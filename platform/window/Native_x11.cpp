@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <map>
 #include <xcb/randr.h>
 
 namespace platform::x11 {
@@ -49,6 +50,40 @@ void askWindowManager(xcb_connection_t* connection, const QWidget& window, const
     xcb_flush(connection);
 }
 
+namespace {
+
+std::map<xcb_window_t, std::vector<xcb_window_t>>& keptUnder()
+{
+    static std::map<xcb_window_t, std::vector<xcb_window_t>> kept;
+    return kept;
+}
+
+} // namespace
+
+void keepUnder(xcb_window_t overlay, std::vector<xcb_window_t> windows)
+{
+    if (windows.empty())
+        keptUnder().erase(overlay);
+    else
+        keptUnder()[overlay] = std::move(windows);
+}
+
+void stackUnder(xcb_connection_t* connection, xcb_window_t overlay)
+{
+    const auto kept = keptUnder().find(overlay);
+    if (kept == keptUnder().end())
+        return;
+    // Each goes right under the one before it, the first right under the overlay.
+    xcb_window_t above = overlay;
+    for (const xcb_window_t window : kept->second) {
+        const std::array<uint32_t, 2> values{above, XCB_STACK_MODE_BELOW};
+        xcb_configure_window(connection, window,
+                             XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                             values.data());
+        above = window;
+    }
+}
+
 } // namespace platform::x11
 
 namespace platform::native {
@@ -85,8 +120,12 @@ public:
         raise_.setSingleShot(true);
         connect(&raise_, &QTimer::timeout, this, [this] {
             sinceRaise_.start();
-            if (window_.isVisible())
+            if (window_.isVisible()) {
                 window_.raise();
+                // The reading band's dim stays right under the line, above what was raised.
+                x11::stackUnder(connection_, id_);
+                xcb_flush(connection_);
+            }
         });
         if (QCoreApplication* application = QCoreApplication::instance())
             application->installNativeEventFilter(this);

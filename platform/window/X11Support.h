@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 #include <xcb/xcb.h>
 
 class QWidget;
@@ -19,5 +20,11 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name);
 // only this way.
 void askWindowManager(xcb_connection_t* connection, const QWidget& window, const char* type,
                       const std::array<uint32_t, 5>& data);
+
+// Windows kept right under an overlay, topmost first (none: forget them): the stacking keeper
+// puts them back there each time it raises the overlay.
+void keepUnder(xcb_window_t overlay, std::vector<xcb_window_t> windows);
+// Stacks the windows kept under the overlay right under it.
+void stackUnder(xcb_connection_t* connection, xcb_window_t overlay);
 
 } // namespace platform::x11

@@ -36,6 +36,7 @@ private slots:
         QTest::newRow("options") << "--options" << int(Command::Options);
         QTest::newRow("single dash") << "-toggle" << int(Command::Toggle);
         QTest::newRow("twice the same") << "--toggle --toggle" << int(Command::Toggle);
+        QTest::newRow("band") << "--band" << int(Command::Band);
         // Qt's own options reach the application object.
         QTest::newRow("Qt's options")
             << "-platform xcb -style=fusion -reverse --show" << int(Command::Show);
@@ -66,7 +67,7 @@ private slots:
         QTest::newRow("two commands") << "--show --quit"
                                       << "--toggle, --show, --quit";
         QTest::newRow("a command and a quiet start") << "--background --toggle"
-                                                     << "--background and --options";
+                                                     << "--options and --band";
         QTest::newRow("value for a command") << "--toggle=1"
                                              << "toggle";
         QTest::newRow("Qt option without its value") << "-platform"

@@ -40,6 +40,8 @@ const char* commandName(app::Command command)
         return "background";
     case app::Command::Options:
         return "options";
+    case app::Command::Band:
+        return "band";
     }
     return "?";
 }
@@ -483,7 +485,8 @@ private Q_SLOTS:
                                             {app::Command::Toggle, "toggle"},
                                             {app::Command::Hold, "hold"},
                                             {app::Command::Down, "down"},
-                                            {app::Command::Up, "up"}}) {
+                                            {app::Command::Up, "up"},
+                                            {app::Command::Band, "band"}}) {
             app::SingleInstance later(folder_->path());
             QCOMPARE(later.relay(command), app::SingleInstance::Relay::Taken);
             QCOMPARE(running.answer(), QStringLiteral("command %1").arg(QLatin1String(name)));

@@ -261,8 +261,8 @@ private slots:
         QStringList texts;
         for (QAction* action : actions)
             texts << action->text();
-        QCOMPARE(texts, (QStringList{kStart, "Hold the Line", "Show Settings", "Options...",
-                                     QString(), "Quit"}));
+        QCOMPARE(texts, (QStringList{kStart, "Hold the Line", "Reading Band", "Show Settings",
+                                     "Options...", QString(), "Quit"}));
         // The settings window's context menu opens the dialog too.
         QCOMPARE(form_->contextMenuPolicy(), Qt::ActionsContextMenu);
         QCOMPARE(form_->actions(), QList<QAction*>{board_->optionsAction});
@@ -279,6 +279,19 @@ private slots:
         board_->showAction->trigger();
         QTRY_VERIFY(!form_->isMinimized());
         QTRY_VERIFY(form_->isActiveWindow());
+
+        // The band's item switches the band and stores it, and shows it switched from
+        // elsewhere (glintrow --band), so that its next click switches it back.
+        QVERIFY(board_->bandAction->isCheckable() && !board_->bandAction->isChecked());
+        for (const bool on : {true, false, true}) {
+            board_->bandAction->trigger();
+            QCOMPARE(form_->bandOn(), on);
+            QCOMPARE(store_->band(), on);
+        }
+        form_->toggleBand();
+        QVERIFY(!board_->bandAction->isChecked());
+        board_->bandAction->trigger();
+        QVERIFY(form_->bandOn());
 
         QCOMPARE(quits_, 0);
         board_->quitAction->trigger();

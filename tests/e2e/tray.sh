@@ -19,7 +19,7 @@ grab_key=${2:?usage: $0 path/to/glintrow path/to/x_grab_key}
 }
 
 # Items of the tray menu, from the top.
-readonly TOGGLE_ITEM=1 HOLD_ITEM=2 SHOW_ITEM=3 OPTIONS_ITEM=4 QUIT_ITEM=5
+readonly TOGGLE_ITEM=1 HOLD_ITEM=2 BAND_ITEM=3 SHOW_ITEM=4 OPTIONS_ITEM=5 QUIT_ITEM=6
 readonly DIALOG="Glintrow Options"
 
 # shellcheck source=tests/e2e/lib.sh
@@ -257,6 +257,22 @@ check "  nothing stored" grep -qx 'Shortcut=Meta+Alt+R' "$store"
 xdotool key Escape
 check "  Escape closes it" wait_for 5 window_not_shown "$DIALOG"
 check "Super+Alt+R still switches the line" eval 'xdotool key super+alt+r && wait_for 5 line_on'
+
+# The reading band, with the line on; the item's check follows --band too.
+band_on() { [[ $(xdotool search --onlyvisible --name '^Glintrow Band$' | wc -l) == 2 ]]; }
+band_off() { window_not_shown "Glintrow Band"; }
+for round in 1 2; do
+    choose $BAND_ITEM
+    check "menu: \"Reading Band\" switches the band on ($round)" wait_for 5 band_on
+    check "  stored" wait_for 3 grep -qx 'Band=1' "$store"
+    choose $BAND_ITEM
+    check "menu: \"Reading Band\" switches it off ($round)" wait_for 5 band_off
+    check "  stored" wait_for 3 grep -qx 'Band=0' "$store"
+done
+"$glintrow" --band
+check "--band switches the band on" wait_for 5 band_on
+choose $BAND_ITEM
+check "  then the menu's item, checked by it, switches it off" wait_for 5 band_off
 
 choose $QUIT_ITEM
 check "menu: \"Quit\" ends the program" wait_for 10 dead "$app"

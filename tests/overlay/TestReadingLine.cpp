@@ -1,3 +1,4 @@
+#include "overlay/Band.h"
 #include "overlay/Form2.h"
 #include "overlay/LineControls.h"
 #include "overlay/ReadingLine.h"
@@ -637,6 +638,48 @@ private Q_SLOTS:
         QCOMPARE(controls.caption, captionAfter);
         QCOMPARE(active, timerActive);
         QCOMPARE(line->form2Loaded() && line->form2().isVisible(), lineShown);
+    }
+
+    // The dim windows, each the desktop's size, leave exactly the strip from `above` rows over
+    // the line's top to `below` rows under its bottom clear: for a line at either side of the
+    // pointer, thin or thick, at the desktop's edges and past them, on one monitor or across two
+    // side by side (the desktop their union, its left edge negative).
+    void bandLeavesExactlyTheStripClear_data()
+    {
+        QTest::addColumn<QRect>("desktop");
+        QTest::addColumn<QRect>("line");
+        QTest::addColumn<int>("above");
+        QTest::addColumn<int>("below");
+        const QRect screen(0, 0, 1280, 1024);
+        QTest::newRow("Left, thin") << screen << QRect(101, 101, 1000, 2) << 40 << 3;
+        QTest::newRow("Right, thick") << screen << QRect(100, 500, 1000, 20) << 40 << 3;
+        QTest::newRow("at the top") << screen << QRect(1, 1, 1000, 2) << 40 << 3;
+        QTest::newRow("past the bottom") << screen << QRect(5, 1024, 1000, 2) << 40 << 3;
+        QTest::newRow("tall strip, scaled") << screen << QRect(0, 600, 1250, 3) << 1250 << 4;
+        QTest::newRow("two monitors")
+            << QRect(-1920, 0, 3200, 1080) << QRect(-1500, 700, 1000, 2) << 40 << 3;
+    }
+    void bandLeavesExactlyTheStripClear()
+    {
+        QFETCH(QRect, desktop);
+        QFETCH(QRect, line);
+        QFETCH(int, above);
+        QFETCH(int, below);
+        const overlay::BandPlacement band = overlay::bandPlacement(desktop, line, above, below);
+        // Moved, never resized: both as large as the desktop, across all of it.
+        QCOMPARE(band.upper.size(), desktop.size());
+        QCOMPARE(band.lower.size(), desktop.size());
+        QCOMPARE(band.upper.left(), desktop.left());
+        QCOMPARE(band.lower.left(), desktop.left());
+        // The rows just outside the strip are dimmed, the strip's own are not.
+        QCOMPARE(band.upper.bottom(), line.top() - above - 1);
+        QCOMPARE(band.lower.top(), line.bottom() + below + 1);
+        QVERIFY(!band.upper.intersects(line) && !band.lower.intersects(line));
+        // Whatever of the desktop lies outside the strip is covered by one of the two.
+        const QRect strip(desktop.left(), line.top() - above, desktop.width(),
+                          line.height() + above + below);
+        QCOMPARE(QRegion(desktop).subtracted(band.upper).subtracted(band.lower),
+                 QRegion(desktop).intersected(strip));
     }
 };
 

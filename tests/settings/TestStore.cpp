@@ -173,7 +173,36 @@ private slots:
         QCOMPARE(store.height(), 2);
         QCOMPARE(store.color(), 16711680);
         QCOMPARE(store.showAgain(), 0);
+        // The band off and the line solid: a plain start as before.
+        QCOMPARE(store.band(), false);
+        QCOMPARE(store.bandHeight(), 40);
+        QCOMPARE(store.bandColor(), 0);
+        QCOMPARE(store.bandOpacity(), 60);
+        QCOMPARE(store.lineOpacity(), 100);
         QVERIFY(!QFile::exists(path()));
+    }
+
+    // The band's keys kept in their bounds, whatever the file says; a dim colour that is no
+    // colour is black, not the line's blue.
+    void bandKeysKeepTheirBounds()
+    {
+        noMoreWarnings();
+        put(path(), "[General]\nBand=7\nBandHeight=2\nBandColor=-5\nBandOpacity=100\n"
+                    "LineOpacity=0\n");
+        Store store(path());
+        QCOMPARE(store.band(), true);
+        QCOMPARE(store.bandHeight(), 8);
+        QCOMPARE(store.bandColor(), 0);
+        QCOMPARE(store.bandOpacity(), 95);
+        QCOMPARE(store.lineOpacity(), 10);
+        put(path(), "[General]\nBand=-1\nBandHeight=99999\nBandColor=255\nBandOpacity=1\n"
+                    "LineOpacity=abc\n");
+        Store again(path());
+        QCOMPARE(again.band(), false);
+        QCOMPARE(again.bandHeight(), 1000);
+        QCOMPARE(again.bandColor(), 255);
+        QCOMPARE(again.bandOpacity(), 10);
+        QCOMPARE(again.lineOpacity(), 10);
     }
 
     void writesPlainTextUnderTheKeyNames()
