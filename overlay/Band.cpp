@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
+#include <cstdio>
 
 namespace overlay {
 
@@ -60,7 +61,10 @@ void Band::follow(QWidget& lineWindow, const QRect& line, qreal scale)
         return;
     if (!made_) {
         made_ = true;
-        windows_ = platform::makeBandWindows();
+        QString problem;
+        windows_ = platform::makeBandWindows(&problem);
+        if (!problem.isEmpty())
+            std::fprintf(stderr, "Glintrow: %s\n", qPrintable(problem));
         if (windows_)
             windows_->setLook(colour_, strength_);
     }

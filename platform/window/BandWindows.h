@@ -3,6 +3,7 @@
 #include "platform/Colour.h"
 
 #include <QRect>
+#include <QString>
 #include <memory>
 
 class QWidget;
@@ -29,7 +30,8 @@ public:
     virtual void hide() = 0;
 };
 
-// The window system's band, or none where the program has no band there yet.
-std::unique_ptr<BandWindows> makeBandWindows();
+// The window system's band, or none where it can't be shown: then `problem`, if given, says why
+// in one line (empty where the program has no band on this window system).
+std::unique_ptr<BandWindows> makeBandWindows(QString* problem = nullptr);
 
 } // namespace platform

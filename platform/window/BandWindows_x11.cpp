@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include <xcb/randr.h>
 #include <xcb/shape.h>
 #include <xcb/xfixes.h>
 
@@ -69,6 +70,79 @@ uint32_t pixelOf(const xcb_screen_t& screen, Colour colour)
     return screen.black_pixel;
 }
 
+// A true-colour visual of depth 32 with an alpha channel: windows of it are blended by the
+// compositor from their own pixels, which every compositor does, while a window's opacity
+// property is honoured by X11 compositing managers only (not by GNOME Shell on Wayland).
+xcb_visualid_t argbVisual(const xcb_screen_t& screen)
+{
+    for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem;
+         xcb_depth_next(&depths)) {
+        if (depths.data->depth != 32)
+            continue;
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
+             xcb_visualtype_next(&visuals)) {
+            const xcb_visualtype_t& visual = *visuals.data;
+            if (visual._class == XCB_VISUAL_CLASS_TRUE_COLOR && visual.red_mask == 0xFF0000 &&
+                visual.green_mask == 0xFF00 && visual.blue_mask == 0xFF)
+                return visual.visual_id;
+        }
+    }
+    return XCB_NONE;
+}
+
+// The X server is XWayland, whose outputs are named so: a Wayland compositor shows its windows,
+// always blending them.
+bool isXWayland(xcb_connection_t* connection, xcb_window_t root)
+{
+    xcb_randr_get_monitors_reply_t* monitors = xcb_randr_get_monitors_reply(
+        connection, xcb_randr_get_monitors(connection, root, 1), nullptr);
+    if (!monitors)
+        return false;
+    bool found = false;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors); it.rem && !found;
+         xcb_randr_monitor_info_next(&it)) {
+        xcb_get_atom_name_reply_t* name = xcb_get_atom_name_reply(
+            connection, xcb_get_atom_name(connection, it.data->name), nullptr);
+        if (name)
+            found = QByteArray(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name))
+                        .startsWith("XWAYLAND");
+        std::free(name);
+    }
+    std::free(monitors);
+    return found;
+}
+
+// The name the window manager gives itself (_NET_SUPPORTING_WM_CHECK); empty without one.
+QString windowManagerName(xcb_connection_t* connection, xcb_window_t root)
+{
+    const auto window = [connection](xcb_window_t of) -> xcb_window_t {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, of, x11::atom(connection, "_NET_SUPPORTING_WM_CHECK"),
+                             XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
+        xcb_window_t found = XCB_NONE;
+        if (reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply) == 4)
+            found = *static_cast<xcb_window_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        return found;
+    };
+    const xcb_window_t check = window(root);
+    if (!check)
+        return {};
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, check, x11::atom(connection, "_NET_WM_NAME"),
+                         x11::atom(connection, "UTF8_STRING"), 0, 64),
+        nullptr);
+    QString name;
+    if (reply)
+        name = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                                 xcb_get_property_value_length(reply));
+    std::free(reply);
+    return name;
+}
+
 class X11BandWindows final : public BandWindows, public QAbstractNativeEventFilter
 {
 public:
@@ -76,7 +150,8 @@ public:
         : connection_(connection),
           screen_(xcb_setup_roots_iterator(xcb_get_setup(connection)).data),
           opacity_(x11::atom(connection, "_NET_WM_WINDOW_OPACITY")),
-          compositor_(x11::atom(connection, "_NET_WM_CM_S0"))
+          compositor_(x11::atom(connection, "_NET_WM_CM_S0")), argbVisual_(argbVisual(*screen_)),
+          xwayland_(isXWayland(connection, screen_->root))
     {
         // Qt's default screen is the first: the manager of its compositing is named after it.
         const xcb_query_extension_reply_t* xfixes =
@@ -104,6 +179,8 @@ public:
         if (selectionNotify_)
             QCoreApplication::instance()->removeNativeEventFilter(this);
         destroyWindows();
+        if (colormap_)
+            xcb_free_colormap(connection_, colormap_);
         xcb_flush(connection_);
     }
 
@@ -116,7 +193,7 @@ public:
         percent_ = percent;
         if (!created())
             return;
-        const uint32_t pixel = pixelOf(*screen_, colour_);
+        const uint32_t pixel = backgroundPixel();
         for (const xcb_window_t window : windows_) {
             xcb_change_window_attributes(connection_, window, XCB_CW_BACK_PIXEL, &pixel);
             // The server paints a window's background again only where it is exposed.
@@ -140,16 +217,8 @@ public:
         places_ = {upper, lower};
         move(fresh);
         const auto lineId = static_cast<xcb_window_t>(line.winId());
-        if (!shown_ || lineId != line_) {
-            if (line_ && lineId != line_)
-                x11::keepUnder(line_, {});
-            line_ = lineId;
-            x11::keepUnder(line_, {windows_.begin(), windows_.end()});
-            x11::stackUnder(connection_, line_);
-            for (const xcb_window_t window : windows_)
-                xcb_map_window(connection_, window);
-            shown_ = true;
-        }
+        if (!shown_ || lineId != line_)
+            showUnder(lineId);
         xcb_flush(connection_);
     }
 
@@ -176,12 +245,18 @@ public:
         if (notify->selection != compositor_)
             return false;
         // A compositing manager came or went: blend, or let the pattern through, from now on.
+        // Windows of another visual serve then, made anew where the old ones stood.
         const bool compositing = notify->owner != XCB_NONE;
         if (compositing != compositing_) {
             compositing_ = compositing;
-            if (created()) {
-                move(false);
-                shapeAll();
+            if (created() && !xwayland_) {
+                const bool shown = shown_;
+                const xcb_window_t line = line_;
+                destroyWindows();
+                createWindows(places_[0], places_[1]);
+                move(true);
+                if (shown)
+                    showUnder(line);
                 xcb_flush(connection_);
             }
         }
@@ -190,6 +265,32 @@ public:
 
 private:
     bool created() const { return windows_[0] != 0; }
+    // Whatever shows the windows blends them with what lies beneath.
+    bool blending() const { return compositing_ || xwayland_; }
+
+    void showUnder(xcb_window_t line)
+    {
+        if (line_ && line != line_)
+            x11::keepUnder(line_, {});
+        line_ = line;
+        x11::keepUnder(line_, {windows_.begin(), windows_.end()});
+        x11::stackUnder(connection_, line_);
+        for (const xcb_window_t window : windows_)
+            xcb_map_window(connection_, window);
+        shown_ = true;
+    }
+
+    // The dim colour as the windows' visual has it: premultiplied by the percent in a window
+    // with an alpha channel, solid in one without.
+    uint32_t backgroundPixel() const
+    {
+        if (!argb_)
+            return pixelOf(*screen_, colour_);
+        const QColor rgb = toQColor(colour_);
+        const auto scaled = [this](int value) { return uint32_t((value * percent_ + 50) / 100); };
+        return scaled(255) << 24 | scaled(rgb.red()) << 16 | scaled(rgb.green()) << 8 |
+               scaled(rgb.blue());
+    }
 
     // Where window i stands for its place. Without a compositing manager the upper window's top
     // keeps to the pattern's rows and its height puts its bottom edge in place: one request
@@ -197,7 +298,7 @@ private:
     QRect windowRect(std::size_t i) const
     {
         const QRect& place = places_[i];
-        if (compositing_ || i != 0)
+        if (blending() || i != 0)
             return place;
         const int top = place.top() + patternOffset(place.top());
         return QRect(place.left(), top, place.width(), place.bottom() + 1 - top);
@@ -218,7 +319,7 @@ private:
                                  XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
                                      XCB_CONFIG_WINDOW_HEIGHT,
                                  values.data());
-            if (!compositing_) {
+            if (!blending()) {
                 const int offset = patternOffset(at_[i].y());
                 if (offset != offset_[i])
                     xcb_shape_offset(connection_, XCB_SHAPE_SK_BOUNDING, windows_[i], 0,
@@ -249,7 +350,18 @@ private:
         const uint32_t height = uint32_t(std::clamp(size_.height(), 1, 32767));
         // Painted by the server from the background alone; no events asked for, so Qt hears
         // nothing of them. Bypassing the window manager: never managed, focused or listed.
-        const std::array<uint32_t, 2> values{pixelOf(*screen_, colour_), 1};
+        argb_ = blending() && argbVisual_ != XCB_NONE;
+        if (argb_ && !colormap_) {
+            colormap_ = xcb_generate_id(connection_);
+            xcb_create_colormap(connection_, XCB_COLORMAP_ALLOC_NONE, colormap_, screen_->root,
+                                argbVisual_);
+        }
+        // In the order of their masks' bits.
+        const std::array<uint32_t, 4> values{backgroundPixel(), 0, 1, colormap_};
+        const uint32_t mask = argb_ ? XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL |
+                                          XCB_CW_OVERRIDE_REDIRECT | XCB_CW_COLORMAP
+                                    : XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT;
+        const std::array<uint32_t, 2> plain{values[0], 1};
         const xcb_atom_t utf8 = x11::atom(connection_, "UTF8_STRING");
         const std::array<xcb_atom_t, 2> states{x11::atom(connection_, "_NET_WM_STATE_SKIP_TASKBAR"),
                                                x11::atom(connection_, "_NET_WM_STATE_SKIP_PAGER")};
@@ -258,11 +370,11 @@ private:
             const xcb_window_t window = xcb_generate_id(connection_);
             windows_[i] = window;
             at_[i] = places[i].topLeft();
-            xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen_->root,
+            xcb_create_window(connection_, argb_ ? 32 : XCB_COPY_FROM_PARENT, window, screen_->root,
                               int16_t(coordinate(at_[i].x())), int16_t(coordinate(at_[i].y())),
                               uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                              XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
-                              values.data());
+                              argb_ ? argbVisual_ : XCB_COPY_FROM_PARENT, mask,
+                              argb_ ? values.data() : plain.data());
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
                                 XCB_ATOM_STRING, 8, uint32_t(std::strlen(kName)), kName);
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window,
@@ -291,10 +403,12 @@ private:
         }
     }
 
-    // A compositing manager blends the window by its opacity (and ignores the property where it
-    // doesn't run).
+    // Without a visual of its own alpha, a compositing manager blends the window by its
+    // opacity (and ignores the property where it doesn't run).
     void setOpacity(xcb_window_t window)
     {
+        if (argb_)
+            return;
         const auto value = static_cast<uint32_t>(uint64_t(percent_) * 0xFFFFFFFFu / 100);
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, opacity_, XCB_ATOM_CARDINAL,
                             32, 1, &value);
@@ -303,7 +417,7 @@ private:
     // The whole window where a compositing manager blends it; else the pattern's rows.
     void shapeAll()
     {
-        if (compositing_) {
+        if (blending()) {
             for (const xcb_window_t window : windows_)
                 xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0,
                                XCB_NONE);
@@ -338,7 +452,12 @@ private:
     xcb_atom_t opacity_;
     xcb_atom_t compositor_;
     uint8_t selectionNotify_ = 0;
+    xcb_visualid_t argbVisual_;
+    xcb_colormap_t colormap_ = XCB_NONE;
+    bool xwayland_;
     bool compositing_ = false;
+    // The windows are of argbVisual_.
+    bool argb_ = false;
     Colour colour_ = 0;
     int percent_ = 60;
     QSize size_;
@@ -353,11 +472,27 @@ private:
 
 } // namespace
 
-std::unique_ptr<BandWindows> makeBandWindows()
+std::unique_ptr<BandWindows> makeBandWindows(QString* problem)
 {
     xcb_connection_t* connection = x11::connection();
     if (!connection)
         return nullptr;
+    // On Wayland, only the compositors known to let clicks through an X11 window's empty input
+    // shape: elsewhere (sway and others of wlroots) the dim would take every click meant for
+    // the windows beneath.
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    if (isXWayland(connection, root)) {
+        const QString manager = windowManagerName(connection, root);
+        if (!manager.contains(QLatin1String("KWin"), Qt::CaseInsensitive) &&
+            !manager.contains(QLatin1String("GNOME Shell"), Qt::CaseInsensitive) &&
+            !manager.contains(QLatin1String("Mutter"), Qt::CaseInsensitive)) {
+            if (problem)
+                *problem = QStringLiteral("the reading band is shown on X11 desktops and on "
+                                          "GNOME and KDE Plasma only: this desktop would give "
+                                          "its dim the clicks meant for the windows beneath.");
+            return nullptr;
+        }
+    }
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
     // Without the shape extension the windows would take the clicks meant for what they dim.
     if (!shape || !shape->present)
