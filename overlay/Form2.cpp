@@ -26,6 +26,9 @@ Form2::Form2(const platform::Screen& screen)
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setCursor(Qt::ArrowCursor);
+    // Made so before its window exists; drawn opaque, it looks as any other line.
+    if (platform::native::blendsOverlayPixels())
+        setAttribute(Qt::WA_TranslucentBackground);
     twips_.setWidth(kDesignWidthTwips);
     twips_.setHeight(kDesignHeightTwips);
 }

@@ -248,9 +248,7 @@ void ReadingLine::setLineOpacity(int percent)
 void ReadingLine::applyLineOpacity()
 {
     // Only once it differs: a line at full strength stays as it always was.
-    const qreal opacity = lineOpacity_ / 100.0;
-    if (!qFuzzyCompare(form2().windowOpacity(), opacity))
-        form2().setWindowOpacity(opacity);
+    form2().setOpacity(lineOpacity_ / 100.0);
 }
 
 void ReadingLine::followMotion(bool follow)

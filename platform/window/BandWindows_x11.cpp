@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include <xcb/randr.h>
 #include <xcb/shape.h>
 #include <xcb/xfixes.h>
 
@@ -90,28 +89,6 @@ xcb_visualid_t argbVisual(const xcb_screen_t& screen)
     return XCB_NONE;
 }
 
-// The X server is XWayland, whose outputs are named so: a Wayland compositor shows its windows,
-// always blending them.
-bool isXWayland(xcb_connection_t* connection, xcb_window_t root)
-{
-    xcb_randr_get_monitors_reply_t* monitors = xcb_randr_get_monitors_reply(
-        connection, xcb_randr_get_monitors(connection, root, 1), nullptr);
-    if (!monitors)
-        return false;
-    bool found = false;
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors); it.rem && !found;
-         xcb_randr_monitor_info_next(&it)) {
-        xcb_get_atom_name_reply_t* name = xcb_get_atom_name_reply(
-            connection, xcb_get_atom_name(connection, it.data->name), nullptr);
-        if (name)
-            found = QByteArray(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name))
-                        .startsWith("XWAYLAND");
-        std::free(name);
-    }
-    std::free(monitors);
-    return found;
-}
-
 // The name the window manager gives itself (_NET_SUPPORTING_WM_CHECK); empty without one.
 QString windowManagerName(xcb_connection_t* connection, xcb_window_t root)
 {
@@ -151,7 +128,7 @@ public:
           screen_(xcb_setup_roots_iterator(xcb_get_setup(connection)).data),
           opacity_(x11::atom(connection, "_NET_WM_WINDOW_OPACITY")),
           compositor_(x11::atom(connection, "_NET_WM_CM_S0")), argbVisual_(argbVisual(*screen_)),
-          xwayland_(isXWayland(connection, screen_->root))
+          xwayland_(x11::isXWayland(connection))
     {
         // Qt's default screen is the first: the manager of its compositing is named after it.
         const xcb_query_extension_reply_t* xfixes =
@@ -481,7 +458,7 @@ std::unique_ptr<BandWindows> makeBandWindows(QString* problem)
     // shape: elsewhere (sway and others of wlroots) the dim would take every click meant for
     // the windows beneath.
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    if (isXWayland(connection, root)) {
+    if (x11::isXWayland(connection)) {
         const QString manager = windowManagerName(connection, root);
         if (!manager.contains(QLatin1String("KWin"), Qt::CaseInsensitive) &&
             !manager.contains(QLatin1String("GNOME Shell"), Qt::CaseInsensitive) &&

@@ -41,11 +41,30 @@ void ImageWindow::refresh()
     update();
 }
 
+void ImageWindow::setOpacity(qreal opacity)
+{
+    if (!testAttribute(Qt::WA_TranslucentBackground)) {
+        if (!qFuzzyCompare(windowOpacity(), opacity))
+            setWindowOpacity(opacity);
+        return;
+    }
+    if (qFuzzyCompare(opacity_, opacity))
+        return;
+    opacity_ = opacity;
+    update();
+}
+
 void ImageWindow::paintEvent(QPaintEvent* event)
 {
     syncImageSize();
     QPainter painter(this);
     const QRect area = event->rect();
+    if (opacity_ < 1) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setOpacity(opacity_);
+    }
     painter.fillRect(area, background_);
     painter.drawImage(area.topLeft(), image_, area);
 }

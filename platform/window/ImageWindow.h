@@ -22,6 +22,9 @@ public:
     void drawLine(QPoint from, QPoint to, const QColor& colour);
     // Shows what was drawn since the last refresh.
     void refresh();
+    // How much of what lies beneath shows through the window, 0 to 1: by the window's own
+    // translucent pixels if it has them (Qt::WA_TranslucentBackground), else by its opacity.
+    void setOpacity(qreal opacity);
 
     // What was drawn: at least as large as the window, larger when the window was larger
     // since the image was last cleared. The window shows its top-left part.
@@ -38,6 +41,7 @@ private:
     void syncImageSize();
 
     QColor background_;
+    qreal opacity_ = 1;
     QImage image_;
 };
 

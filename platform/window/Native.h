@@ -28,6 +28,11 @@ QByteArray startFailureMessage();
 // and standing exactly where the program puts it, also partly or wholly off the screen.
 void prepareOverlay(QWidget& window);
 
+// Whether an overlay's translucent pixels are what makes it translucent: where the window
+// system shows windows through a compositor that ignores a window's opacity property (XWayland
+// under GNOME Shell). Such an overlay is made translucent before it first shows.
+bool blendsOverlayPixels();
+
 // Puts a shown window into the topmost band without moving, resizing or activating it. An
 // overlay stays above windows raised or activated later.
 void makeTopmost(QWidget& window);

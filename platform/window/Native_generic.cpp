@@ -16,6 +16,11 @@ void prepareOverlay(QWidget& window)
     window.setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
+bool blendsOverlayPixels()
+{
+    return false;
+}
+
 void makeTopmost(QWidget& window)
 {
     window.raise();

@@ -30,6 +30,11 @@ void prepareOverlay(QWidget& window)
     SetWindowLongPtrW(handle, GWL_EXSTYLE, style);
 }
 
+bool blendsOverlayPixels()
+{
+    return false;
+}
+
 void makeTopmost(QWidget& window)
 {
     SetWindowPos(reinterpret_cast<HWND>(window.winId()), HWND_TOPMOST, 0, 0, 0, 0,

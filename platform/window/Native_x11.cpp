@@ -68,6 +68,28 @@ void keepUnder(xcb_window_t overlay, std::vector<xcb_window_t> windows)
         keptUnder()[overlay] = std::move(windows);
 }
 
+// XWayland names its outputs so.
+bool isXWayland(xcb_connection_t* connection)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_randr_get_monitors_reply_t* monitors = xcb_randr_get_monitors_reply(
+        connection, xcb_randr_get_monitors(connection, root, 1), nullptr);
+    if (!monitors)
+        return false;
+    bool found = false;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors); it.rem && !found;
+         xcb_randr_monitor_info_next(&it)) {
+        xcb_get_atom_name_reply_t* name = xcb_get_atom_name_reply(
+            connection, xcb_get_atom_name(connection, it.data->name), nullptr);
+        if (name)
+            found = QByteArray(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name))
+                        .startsWith("XWAYLAND");
+        std::free(name);
+    }
+    std::free(monitors);
+    return found;
+}
+
 void stackUnder(xcb_connection_t* connection, xcb_window_t overlay)
 {
     const auto kept = keptUnder().find(overlay);
@@ -257,6 +279,12 @@ void prepareOverlay(QWidget& window)
                         x11::atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(states.size()), states.data());
     xcb_flush(connection);
+}
+
+bool blendsOverlayPixels()
+{
+    xcb_connection_t* connection = x11::connection();
+    return connection && x11::isXWayland(connection);
 }
 
 void makeTopmost(QWidget& window)

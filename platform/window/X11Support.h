@@ -24,6 +24,10 @@ void askWindowManager(xcb_connection_t* connection, const QWidget& window, const
 // Windows kept right under an overlay, topmost first (none: forget them): the stacking keeper
 // puts them back there each time it raises the overlay.
 void keepUnder(xcb_window_t overlay, std::vector<xcb_window_t> windows);
+// The X server is XWayland: a Wayland compositor shows every window, blending the ones with an
+// alpha channel, whatever the window's opacity property says.
+bool isXWayland(xcb_connection_t* connection);
+
 // Stacks the windows kept under the overlay right under it.
 void stackUnder(xcb_connection_t* connection, xcb_window_t overlay);
 
