@@ -242,6 +242,13 @@ public:
 
 private:
     bool created() const { return windows_[0] != 0; }
+    // Clicks go through to the window beneath, as if the band weren't there.
+    void clickThrough(xcb_window_t window)
+    {
+        xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                             XCB_CLIP_ORDERING_UNSORTED, window, 0, 0, 0, nullptr);
+    }
+
     // Whatever shows the windows blends them with what lies beneath.
     bool blending() const { return compositing_ || xwayland_; }
 
@@ -252,8 +259,12 @@ private:
         line_ = line;
         x11::keepUnder(line_, {windows_.begin(), windows_.end()});
         x11::stackUnder(connection_, line_);
-        for (const xcb_window_t window : windows_)
+        for (const xcb_window_t window : windows_) {
             xcb_map_window(connection_, window);
+            // Once more when mapped: some window managers (KWin on Wayland) read the input shape
+            // of a window only as it changes while they track the window.
+            clickThrough(window);
+        }
         shown_ = true;
     }
 
@@ -361,9 +372,7 @@ private:
                                 XCB_ATOM_STRING, 8, uint32_t(sizeof kClass), kClass);
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM,
                                 32, uint32_t(states.size()), states.data());
-            // Clicks go through to the window beneath, as if the band weren't there.
-            xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
-                                 XCB_CLIP_ORDERING_UNSORTED, window, 0, 0, 0, nullptr);
+            clickThrough(window);
             setOpacity(window);
         }
         shapeAll();
@@ -454,19 +463,18 @@ std::unique_ptr<BandWindows> makeBandWindows(QString* problem)
     xcb_connection_t* connection = x11::connection();
     if (!connection)
         return nullptr;
-    // On Wayland, only the compositors known to let clicks through an X11 window's empty input
-    // shape: elsewhere (sway and others of wlroots) the dim would take every click meant for
-    // the windows beneath.
+    // On Wayland, only where the compositor lets clicks through an X11 window's empty input
+    // shape, as GNOME Shell does: KWin 5 and sway give them to the window all the same, so the
+    // dim would take every click meant for the windows beneath.
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     if (x11::isXWayland(connection)) {
         const QString manager = windowManagerName(connection, root);
-        if (!manager.contains(QLatin1String("KWin"), Qt::CaseInsensitive) &&
-            !manager.contains(QLatin1String("GNOME Shell"), Qt::CaseInsensitive) &&
+        if (!manager.contains(QLatin1String("GNOME Shell"), Qt::CaseInsensitive) &&
             !manager.contains(QLatin1String("Mutter"), Qt::CaseInsensitive)) {
             if (problem)
-                *problem = QStringLiteral("the reading band is shown on X11 desktops and on "
-                                          "GNOME and KDE Plasma only: this desktop would give "
-                                          "its dim the clicks meant for the windows beneath.");
+                *problem = QStringLiteral("the reading band can't be shown on this desktop: it "
+                                          "would take the clicks meant for the windows beneath "
+                                          "(it is shown on X11 desktops and on GNOME).");
             return nullptr;
         }
     }

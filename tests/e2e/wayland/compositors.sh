@@ -139,7 +139,10 @@ follows() {
 }
 
 # The stored settings the rigs start with: a short bar on the left of the pointer.
-seed_settings() { write_store "Width=$BAR_WIDTH" "Height=$BAR_HEIGHT" Mouse%20Position=1 ShowAgain=1; }
+# More settings may follow.
+seed_settings() {
+    write_store "Width=$BAR_WIDTH" "Height=$BAR_HEIGHT" Mouse%20Position=1 ShowAgain=1 "$@"
+}
 
 # Closes the settings window as a compositor's close button does, and waits for the end.
 close_program() {
@@ -170,6 +173,111 @@ report_follow_time() {
         { t[NR] = $1 / 1000 }
         END { printf "figure: the line reached the pointer %.1f ms (median), %.1f ms (90 %%), %.1f ms (max) after a move, %d moves\n",
               t[int((NR + 1) / 2)], t[int(NR * 0.9 + 0.5)], t[NR], NR }'
+}
+
+# ---- the reading band over a native window ---------------------------------------------------
+
+# band_over_native: on GNOME Shell, with the line on (Left), the reading band
+# dims a native Wayland window (weston-eventdemo, which logs the clicks it gets) and passes its
+# clicks on; the line at the seeded half opacity. The dim is white (seed_settings band_look), so
+# that it shows over a dark window as well.
+band_look=(BandColor=16777215 LineOpacity=50)
+band_over_native() {
+    stdbuf -oL weston-eventdemo --title=glintrow-e2e-native --width=1200 --height=650 \
+        --log-button >"$work/native.log" 2>&1 &
+    started+=($!)
+    sleep 1
+    bar=$(find_window Form1)
+    # Held low on the screen, so that the strip stays put while the pointer goes elsewhere.
+    check "band: the line follows to (200,600) over the native window" follows 1 1 200 600
+    check "  glintrow --hold holds it" "$glintrow" --hold
+    screen_shot "$work/before.png"
+    check "glintrow --band: the band is shown" eval '"$glintrow" --band && wait_for 5 band_shown'
+    local top bottom
+    read -r top bottom < <(band_strip)
+    check "  the clear strip runs from 40 px over the line to 3 px under it" \
+        test "$top $bottom" = "$((601 - 40)) $((601 + BAR_HEIGHT + 3 - 1))"
+    sleep 0.5
+    screen_shot "$work/band.png"
+    check "  the dim is drawn over the native window" light_region "$work/band.png" 1050 250 40 40
+    check "  the strip shows it as it was" same_region 1000 $((top + 2)) 150 $((601 - top - 4))
+    check "  the line at half opacity is a blend of blue and what lies beneath" half_blue 300 601
+    check "  a click on the dimmed area reaches the native window" clicked_through 1100 300
+    check "glintrow --band switches the band off" eval '"$glintrow" --band && wait_for 5 band_gone'
+    check "  and on again" eval '"$glintrow" --band && wait_for 5 band_shown'
+    check "  glintrow --hold lets the line go" "$glintrow" --hold
+}
+# screen_shot FILE.png: what GNOME Shell shows.
+screen_shot() { /usr/bin/python3 "$wayland_dir/screenshot.py" "$1"; }
+# no_band_here: where the compositor gives an X11 window the clicks its input shape lets through,
+# the band would take them all: there is none, and the program says why.
+no_band_here() {
+    check "glintrow --band shows no band here" \
+        eval '"$glintrow" --band && sleep 2 && window_not_shown "Glintrow Band"'
+    check "  and says why" grep -q "the reading band can't be shown on this desktop" \
+        "$work/glintrow.log"
+    check "  keeping the setting" store_has Band=1
+    "$glintrow" --band
+}
+band_shown() { [[ $(xdotool search --onlyvisible --name '^Glintrow Band$' | wc -l) == 2 ]]; }
+band_gone() { window_not_shown "Glintrow Band"; }
+# band_strip: the first and last clear rows between the band's two windows.
+band_strip() {
+    local id x y w h edges=()
+    for id in $(xdotool search --onlyvisible --name '^Glintrow Band$'); do
+        read -r x y w h < <(geometry "$id") || return 1
+        edges+=("$y $h")
+    done
+    printf '%s\n' "${edges[@]}" | sort -n | awk 'NR == 1 { printf "%d ", $1 + $2 } NR == 2 { print $1 - 1 }'
+}
+# colours FILE X Y W H: the distinct colours there, one a line.
+colours_in() {
+    convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 txt:- | awk 'NR > 1 { print $2 }' | sort -u
+}
+# light_region FILE X Y W H: 60 % white over anything: every channel at least 153.
+light_region() {
+    local found
+    found=$(colours_in "$@") || return 1
+    awk '{ gsub(/[()]/, ""); split($0, c, ","); for (k = 1; k <= 3; k++) if (c[k] < 150) exit 1 }' \
+        <<<"$found" || {
+        echo "colours found: ${found//$'\n'/ }"
+        return 1
+    }
+}
+# same_region X Y W H: the same pixels with the band on as before.
+same_region() {
+    local geometry="$3x$4+$1+$2"
+    [[ -s $work/before.png && -s $work/band.png ]] || return 1
+    [[ $(convert "$work/before.png" -crop "$geometry" +repage rgb:- | md5sum) == \
+        $(convert "$work/band.png" -crop "$geometry" +repage rgb:- | md5sum) ]] || {
+        echo "before: $(colours_in "$work/before.png" "$1" "$2" "$3" "$4" | head -3 | paste -sd ' ')," \
+            "with the band: $(colours_in "$work/band.png" "$1" "$2" "$3" "$4" | head -3 | paste -sd ' ')"
+        return 1
+    }
+}
+# half_blue X Y: the line's pixel there is neither solid blue nor what lay beneath.
+half_blue() {
+    local found
+    found=$(colours_in "$work/band.png" "$1" "$2" 1 1)
+    awk '{ gsub(/[()]/, ""); split($0, c, ","); exit !(c[3] > c[1] + 40 && c[3] < 250) }' \
+        <<<"$found" || {
+        echo "the line's colour: $found"
+        return 1
+    }
+}
+native_clicks() { grep -c 'state: released' "$work/native.log"; }
+# clicked_through X Y: a click there reaches the native window beneath the dim.
+clicked_through() {
+    local before
+    before=$(native_clicks)
+    # From a little above, as a hand comes: the compositor picks the window under the pointer as
+    # it moves.
+    move_pointer "$1" $(($2 - 3)) && move_pointer "$1" "$2" && sleep 0.5 && mover_command click ||
+        return 1
+    wait_for 5 eval '(($(native_clicks) > before))' || {
+        echo "the native window's log ends: $(tail -n 3 "$work/native.log" | paste -sd ' ')"
+        return 1
+    }
 }
 
 # ---- GNOME Shell -----------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The line on GNOME Shell 43 (headless, with XWayland): the first start asks once to switch on
 # Glintrow's Shell extension; once it is on, the line follows the pointer over a native Wayland
-# window (foot), where XWayland's own pointer stands still.
+# window (foot), where XWayland's own pointer stands still. The reading band dims a native
+# window and lets its clicks through.
 #   gnome_shell.sh path/to/glintrow       (X11_CLOSE names the close tool)
 
 # Checks call most functions indirectly.
@@ -20,7 +21,7 @@ set_time_limit 240
 readonly EXTENSION=glintrow-pointer@glintrow.example
 
 private_folders
-seed_settings
+seed_settings "${band_look[@]}"
 start_gnome_shell
 extension_is() { [[ $(extension_state $EXTENSION) == "$1" ]]; }
 check "the extension is installed and off (initialized)" extension_is 6
@@ -77,6 +78,7 @@ check "Left again: over foot, the line follows to (120,620)" follows 1 1 120 620
 # What a key bound in the desktop's own settings runs.
 check "glintrow --toggle switches the line off" toggle_to line_off
 check "glintrow --toggle switches it on again" toggle_to line_on
+band_over_native
 
 check "closing the settings window ends the program" close_program
 

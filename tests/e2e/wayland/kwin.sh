@@ -2,7 +2,8 @@
 # The line on KWin 5.27 (headless, with XWayland): switching the line on loads Glintrow's KWin
 # script, which reports the pointer, so the line follows it over a native Wayland window
 # (weston-terminal), where XWayland's own pointer stands still; switching off and ending the
-# program unload the script.
+# program unload the script. KWin gives an X11 window clicks that its input shape lets through:
+# there is no reading band here.
 #   kwin.sh path/to/glintrow       (KWIN_POINTER and X11_CLOSE name the test tools)
 
 # Checks call most functions indirectly.
@@ -59,6 +60,7 @@ done
 # Ending the program with the line on unloads the script too.
 check "click \"Start Using Glintrow\" once more" switch_on
 check "the script is loaded once more" wait_for 10 kwin_script_loaded
+no_band_here
 check "closing the settings window ends the program" close_program
 check "the script is unloaded at the end" wait_for 10 kwin_script_unloaded
 check "the program said nothing about the pointer" \

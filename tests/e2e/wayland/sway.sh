@@ -114,6 +114,8 @@ shortcut_to() { xdotool key super+alt+r && wait_for 10 "$1"; }
 check "Super+Alt+R on XWayland switches the line off" shortcut_to line_off
 check "Super+Alt+R on XWayland switches it on again" shortcut_to line_on
 
+no_band_here
+
 check "closing the settings window ends the program" close_program
 check "the program said it once in the whole run" said_times 1
 
