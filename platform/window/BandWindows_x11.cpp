@@ -344,12 +344,18 @@ private:
             xcb_create_colormap(connection_, XCB_COLORMAP_ALLOC_NONE, colormap_, screen_->root,
                                 argbVisual_);
         }
-        // In the order of their masks' bits.
-        const std::array<uint32_t, 4> values{backgroundPixel(), 0, 1, colormap_};
-        const uint32_t mask = argb_ ? XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL |
-                                          XCB_CW_OVERRIDE_REDIRECT | XCB_CW_COLORMAP
-                                    : XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT;
-        const std::array<uint32_t, 2> plain{values[0], 1};
+        xcb_create_window_value_list_t values{};
+        values.background_pixel = backgroundPixel();
+        values.override_redirect = 1;
+        // A window resized or moved keeps what the server painted: only the rows it newly
+        // covers are painted again, not the whole desktop-sized window at every placement.
+        values.bit_gravity = XCB_GRAVITY_NORTH_WEST;
+        uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_OVERRIDE_REDIRECT;
+        if (argb_) {
+            values.border_pixel = 0;
+            values.colormap = colormap_;
+            mask |= XCB_CW_BORDER_PIXEL | XCB_CW_COLORMAP;
+        }
         const xcb_atom_t utf8 = x11::atom(connection_, "UTF8_STRING");
         const std::array<xcb_atom_t, 2> states{x11::atom(connection_, "_NET_WM_STATE_SKIP_TASKBAR"),
                                                x11::atom(connection_, "_NET_WM_STATE_SKIP_PAGER")};
@@ -358,11 +364,11 @@ private:
             const xcb_window_t window = xcb_generate_id(connection_);
             windows_[i] = window;
             at_[i] = places[i].topLeft();
-            xcb_create_window(connection_, argb_ ? 32 : XCB_COPY_FROM_PARENT, window, screen_->root,
-                              int16_t(coordinate(at_[i].x())), int16_t(coordinate(at_[i].y())),
-                              uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                              argb_ ? argbVisual_ : XCB_COPY_FROM_PARENT, mask,
-                              argb_ ? values.data() : plain.data());
+            xcb_create_window_aux(connection_, argb_ ? 32 : XCB_COPY_FROM_PARENT, window,
+                                  screen_->root, int16_t(coordinate(at_[i].x())),
+                                  int16_t(coordinate(at_[i].y())), uint16_t(width),
+                                  uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                                  argb_ ? argbVisual_ : XCB_COPY_FROM_PARENT, mask, &values);
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
                                 XCB_ATOM_STRING, 8, uint32_t(std::strlen(kName)), kName);
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window,
@@ -372,6 +378,12 @@ private:
                                 XCB_ATOM_STRING, 8, uint32_t(sizeof kClass), kClass);
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM,
                                 32, uint32_t(states.size()), states.data());
+            // No shadow from compositing managers that draw them (picom's property): it would
+            // darken the clear strip's edges.
+            const uint32_t noShadow = 0;
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window,
+                                x11::atom(connection_, "_COMPTON_SHADOW"), XCB_ATOM_CARDINAL, 32, 1,
+                                &noShadow);
             clickThrough(window);
             setOpacity(window);
         }
