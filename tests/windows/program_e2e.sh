@@ -508,8 +508,10 @@ near() {
 }
 clicked() { grep -q '^click' "$work/page.out"; }
 
-# The line at half strength, the band at its default 60 % black.
-wine reg add "$STORE" /v LineOpacity /t REG_SZ /d 50 /f >/dev/null 2>&1
+# The line 1000 wide on the Left, at half strength; the band at its default 60 % black.
+for value in "Width 1000" "Mouse Position 1" "LineOpacity 50"; do
+    wine reg add "$STORE" /v "${value% *}" /t REG_SZ /d "${value##* }" /f >/dev/null 2>&1
+done
 start_and_wait
 banded=$app
 # Clear of the page's left half, where the pixels are looked at.
@@ -571,9 +573,14 @@ if check "a topmost page made after the line stands above it" \
 fi
 kill "$page" 2>/dev/null
 ends "$page" || kill -KILL "$page" 2>/dev/null
+# Where the pointer was before: HAND-M.CUR's check below fails under Wine with the pointer
+# resting at (100,500) before the program starts, with or without the band.
+xdotool mousemove 640 512
 close_window "$settings"
 check "the program ends" ends "$banded"
-wine reg delete "$STORE" /v LineOpacity /f >/dev/null 2>&1
+for value in LineOpacity Band; do
+    wine reg delete "$STORE" /v "$value" /f >/dev/null 2>&1
+done
 
 # ---- files beside the program: pointer, skin, splash -----------------------------------------
 
