@@ -1,10 +1,121 @@
 #include "platform/window/Native.h"
+#include "platform/window/Stacking_win.h"
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <map>
 #include <windows.h>
 
+namespace platform::win {
+
+namespace {
+
+std::map<HWND, std::vector<HWND>>& keptUnder()
+{
+    static std::map<HWND, std::vector<HWND>> kept;
+    return kept;
+}
+
+} // namespace
+
+void keepUnder(HWND overlay, std::vector<HWND> windows)
+{
+    if (windows.empty())
+        keptUnder().erase(overlay);
+    else
+        keptUnder()[overlay] = std::move(windows);
+}
+
+void bringToTop(HWND overlay)
+{
+    // Each to the top, the lowest first and the overlay last, rather than each right under the
+    // one above it: the order is the same, and Wine restacks its X windows only for a window put
+    // at the top. One batch, so that the screen shows only the end.
+    std::vector<HWND> order;
+    if (const auto kept = keptUnder().find(overlay); kept != keptUnder().end())
+        order.assign(kept->second.rbegin(), kept->second.rend());
+    order.push_back(overlay);
+    constexpr UINT kFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+    HDWP batch = BeginDeferWindowPos(int(order.size()));
+    for (std::size_t i = 0; i < order.size() && batch; ++i)
+        batch = DeferWindowPos(batch, order[i], HWND_TOPMOST, 0, 0, 0, 0, kFlags);
+    // A failed step drops the whole batch; then one by one.
+    if (!batch || !EndDeferWindowPos(batch)) {
+        for (const HWND window : order)
+            SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, kFlags);
+    }
+}
+
+} // namespace platform::win
+
 namespace platform::native {
+
+namespace {
+
+const QString kKeeperName = QStringLiteral("glintrow-topmost-keeper");
+
+// Windows puts a window it activates, the taskbar or another program's topmost window, above
+// every topmost window that was there before. Each change of the foreground window puts the
+// overlays back at the top, with what is kept right under them. One hook for all of them, on
+// this thread, for as long as any overlay exists.
+class TopmostKeeper final : public QObject
+{
+public:
+    explicit TopmostKeeper(QWidget& window) : QObject(&window), window_(window)
+    {
+        setObjectName(kKeeperName);
+        keepers().push_back(this);
+        // Out of context: Windows calls back on this thread from its message loop, and no code
+        // goes into other processes.
+        if (!hook())
+            hook() = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
+                                     &foregroundChanged, 0, 0, WINEVENT_OUTOFCONTEXT);
+    }
+
+    ~TopmostKeeper() override
+    {
+        // Also while the window is being destroyed: only the list and the hook are touched.
+        std::erase(keepers(), this);
+        if (keepers().empty() && hook()) {
+            UnhookWinEvent(hook());
+            hook() = nullptr;
+        }
+    }
+
+private:
+    static std::vector<TopmostKeeper*>& keepers()
+    {
+        static std::vector<TopmostKeeper*> all;
+        return all;
+    }
+
+    static HWINEVENTHOOK& hook()
+    {
+        static HWINEVENTHOOK one = nullptr;
+        return one;
+    }
+
+    static void CALLBACK foregroundChanged(HWINEVENTHOOK, DWORD event, HWND, LONG, LONG, DWORD,
+                                           DWORD)
+    {
+        if (event != EVENT_SYSTEM_FOREGROUND)
+            return;
+        const std::vector<TopmostKeeper*> all = keepers();
+        for (TopmostKeeper* keeper : all)
+            keeper->bringToTop();
+    }
+
+    void bringToTop()
+    {
+        if (!window_.isVisible() || !window_.testAttribute(Qt::WA_WState_Created))
+            return;
+        win::bringToTop(reinterpret_cast<HWND>(window_.winId()));
+    }
+
+    QWidget& window_;
+};
+
+} // namespace
 
 // One window system, always there. Wine passes a Linux session's variables on, and forcing X11
 // for a Wayland session there would ask for a plugin Qt for Windows doesn't have.
@@ -37,8 +148,11 @@ bool blendsOverlayPixels()
 
 void makeTopmost(QWidget& window)
 {
-    SetWindowPos(reinterpret_cast<HWND>(window.winId()), HWND_TOPMOST, 0, 0, 0, 0,
-                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    win::bringToTop(reinterpret_cast<HWND>(window.winId()));
+    // Tests on Qt's offscreen platform have no windows of Windows' to keep on top.
+    if (window.isVisible() && QGuiApplication::platformName() == QLatin1String("windows") &&
+        !window.findChild<QObject*>(kKeeperName, Qt::FindDirectChildrenOnly))
+        new TopmostKeeper(window);
 }
 
 std::optional<QMargins> frameMargins(QWidget& window)

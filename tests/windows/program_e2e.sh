@@ -449,6 +449,139 @@ check "Escape closes the options" wait_for 10 window_not_shown "Glintrow Options
 close_window "$settings"
 check "the program ends" ends "$framed"
 
+# ---- the reading band ------------------------------------------------------------------------
+
+# Windows' own account (tests/windows/stacking_probe.cpp) of the line, the band's windows and a
+# page: their stacking, topmost first, and each one's rectangle, styles and layered alpha.
+probe() { wine "$build/tests/windows/stacking_probe.exe" "$@" | tr -d '\r'; }
+stacked_as() {
+    local found
+    found=$(probe windows | cut -d '|' -f 1 | paste -sd ',')
+    [[ $found == "$1" ]] || {
+        echo "stacked, topmost first: ${found:-nothing}"
+        return 1
+    }
+}
+# facts_are TITLE FACTS: each shown window of that title, as "RECT|STYLES|ALPHA", one a line.
+facts_are() {
+    local found
+    found=$(probe windows | awk -F '|' -v title="$1" '$1 == title { print $2 "|" $3 "|" $4 }')
+    [[ $found == "$2" ]] || {
+        echo "found: ${found//$'\n'/; }"
+        return 1
+    }
+}
+band_shown() { [[ $(xdotool search --onlyvisible --name '^Glintrow Band$' | wc -l) == 2 ]]; }
+band_hidden() { window_not_shown "Glintrow Band" && stacked_as "Form1"; }
+band_gone() { window_not_shown "Glintrow Band" && no_bar; }
+# The line at (101,501), 1000 x 2: the strip is rows 461 to 505, from 40 rows above the line to
+# 3 below it; each dim window is as large as the screen.
+readonly UNDER_THE_LINE="Form1,Glintrow Band,Glintrow Band"
+readonly BAND_FACTS="0 -563 1280 1024|layered transparent noactivate toolwindow topmost|153
+0 506 1280 1024|layered transparent noactivate toolwindow topmost|153"
+band_under_line() { band_shown && stacked_as "$UNDER_THE_LINE" && facts_are "Glintrow Band" "$BAND_FACTS"; }
+# mean_at_most MAX X Y W H: the average of every channel there, 0 to 255, is at most MAX.
+mean_at_most() {
+    local found
+    found=$(import -silent -window root -crop "$4x$5+$2+$3" +repage png:- |
+        convert png:- -format '%[fx:int(255 * mean + 0.5)]' info:) || return 1
+    ((found <= $1)) || {
+        echo "mean is $found"
+        return 1
+    }
+}
+# near "(R,G,B)" X Y W H: every pixel there within 4 of that colour in each channel.
+near() {
+    local found
+    found=$(colours "${@:2}") || return 1
+    awk -v want="$1" -v found="$found" 'BEGIN {
+        gsub(/[()]/, "", want); split(want, w, ",")
+        n = split(found, lines, "\n")
+        for (i = 1; i <= n; i++) {
+            c = lines[i]; gsub(/[()]/, "", c); split(c, f, ",")
+            for (k = 1; k <= 3; k++) if (f[k] - w[k] > 4 || w[k] - f[k] > 4) exit 1
+        }
+    }' || {
+        echo "colours found: ${found//$'\n'/ }"
+        return 1
+    }
+}
+clicked() { grep -q '^click' "$work/page.out"; }
+
+# The line 1000 wide on the Left, at half strength; the band at its default 60 % black.
+for value in "Width 1000" "Mouse Position 1" "LineOpacity 50"; do
+    wine reg add "$STORE" /v "${value% *}" /t REG_SZ /d "${value##* }" /f >/dev/null 2>&1
+done
+start_and_wait
+banded=$app
+# Clear of the page's left half, where the pixels are looked at.
+xdotool windowmove "$settings" 740 680
+xdotool mousemove 100 500
+wine "$glintrow" --toggle
+require "the line on" wait_for 10 bar_shown
+bar=$(bar_window)
+check "at 50 % the line is layered with half alpha, still a topmost tool window never activated" \
+    wait_for 5 facts_are Form1 "101 501 1000 2|layered noactivate toolwindow topmost|128"
+check "the band is off by default" band_hidden
+wine "$glintrow" --band
+check "--band: two windows \"Glintrow Band\" shown, right under the line, dimming the screen" \
+    wait_for 10 band_under_line
+for round in 1 2; do
+    wine "$glintrow" --toggle
+    check "round $round: the line off takes the band with it" wait_for 10 band_gone
+    wine "$glintrow" --toggle
+    check "  the line on again brings it back, under the new line" wait_for 10 band_under_line
+    wine "$glintrow" --band
+    check "  --band switches the band off, the line stays" wait_for 10 band_hidden
+    wine "$glintrow" --band
+    check "  and on again" wait_for 10 band_under_line
+done
+
+# Another program's topmost window, made after the line, stands above it until the foreground
+# window changes. Wine 8 doesn't report that change to window event hooks; the probe reports it
+# as Windows does.
+: >"$work/page.out"
+wine "$build/tests/windows/stacking_probe.exe" page 40 300 1200 600 >"$work/page.out" 2>&1 &
+page=$!
+started+=("$page")
+if check "a topmost page made after the line stands above it" \
+    wait_for 20 stacked_as "Glintrow Page,$UNDER_THE_LINE"; then
+    probe foreground
+    check "after a change of the foreground window the line is on top again, the band under it" \
+        wait_for 5 stacked_as "$UNDER_THE_LINE,Glintrow Page"
+    wine "$glintrow" --hold
+    # Without a compositing manager Wine draws a layered window without its alpha: the dim is
+    # solid, its blend can't be seen.
+    check "  the page is dimmed above the strip" wait_for 5 mean_at_most 160 100 320 300 120
+    check "  and below it" mean_at_most 160 100 520 300 140
+    check "  the strip shows the page as it is" only_colour "(255,255,255)" 100 462 300 38
+    check "  also under the line" only_colour "(255,255,255)" 101 503 300 3
+    xdotool mousemove 250 600 click 1
+    check "  a click on the dimmed area reaches the page beneath" wait_for 5 clicked
+    # A compositing manager blends what Wine asks of it: 60 % black over white is 40 % of 255.
+    xcompmgr >"$work/xcompmgr.log" 2>&1 &
+    compositor=$!
+    started+=("$compositor")
+    check "with xcompmgr the dim above the strip is the blend of black and the page" \
+        wait_for 10 near "(102,102,102)" 100 320 300 120
+    check "  the dim below too" near "(102,102,102)" 100 520 300 140
+    check "  the strip shows the page as it is" only_colour "(255,255,255)" 100 462 300 38
+    check "  the line at 50 % over the page is a blend of blue and white" \
+        near "(128,128,255)" 101 501 300 2
+    kill "$compositor"
+    wait "$compositor" 2>/dev/null
+fi
+kill "$page" 2>/dev/null
+ends "$page" || kill -KILL "$page" 2>/dev/null
+# Where the pointer was before: HAND-M.CUR's check below fails under Wine with the pointer
+# resting at (100,500) before the program starts, with or without the band.
+xdotool mousemove 640 512
+close_window "$settings"
+check "the program ends" ends "$banded"
+for value in LineOpacity Band; do
+    wine reg delete "$STORE" /v "$value" /f >/dev/null 2>&1
+done
+
 # ---- files beside the program: pointer, skin, splash -----------------------------------------
 
 /usr/bin/python3 "$here/xcursor.py" write "$program/HAND-M.CUR"
