@@ -200,7 +200,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<BandWindows> makeBandWindows()
+std::unique_ptr<BandWindows> makeBandWindows(QString*)
 {
     // Tests on Qt's offscreen platform have no windows of Windows' to stand under.
     if (QGuiApplication::platformName() != QLatin1String("windows"))
