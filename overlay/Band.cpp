@@ -56,15 +56,7 @@ void Band::setLook(platform::Colour colour, int percent)
 
 void Band::follow(QWidget& lineWindow, const QRect& line, qreal scale)
 {
-    if (!on_ || line.isEmpty())
-        return;
-    if (!made_) {
-        made_ = true;
-        windows_ = platform::makeBandWindows();
-        if (windows_)
-            windows_->setLook(colour_, strength_);
-    }
-    if (!windows_)
+    if (!on_ || line.isEmpty() || !windows())
         return;
     if (desktop_.isEmpty())
         desktop_ = desktop();
@@ -78,6 +70,22 @@ void Band::hide()
 {
     if (windows_)
         windows_->hide();
+}
+
+bool Band::blends()
+{
+    return !windows() || windows_->blends();
+}
+
+platform::BandWindows* Band::windows()
+{
+    if (!made_) {
+        made_ = true;
+        windows_ = platform::makeBandWindows();
+        if (windows_)
+            windows_->setLook(colour_, strength_);
+    }
+    return windows_.get();
 }
 
 QRect Band::desktop()

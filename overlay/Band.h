@@ -56,8 +56,13 @@ public:
     void follow(QWidget& lineWindow, const QRect& line, qreal scale);
     // The line is off: so is the dim, whatever the setting.
     void hide();
+    // Whether the desktop blends the dim with what lies beneath, and the line with the page,
+    // now: false where it can only draw the dim as a pattern of rows.
+    bool blends();
 
 private:
+    // The window system's windows, made on first use; null where it has none for the band.
+    platform::BandWindows* windows();
     // The whole desktop in the screen's own pixels.
     static QRect desktop();
 

@@ -165,6 +165,8 @@ public:
         xcb_flush(connection_);
     }
 
+    bool blends() const override { return compositing_; }
+
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         if (type != "xcb_generic_event_t")
