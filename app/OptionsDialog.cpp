@@ -44,7 +44,8 @@ public:
         const settings::Bounds bounds = settings::bounds(key);
         setRange(bounds.minimum, bounds.maximum);
         setSuffix(suffix);
-        setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+        // What is no number at all, such as an emptied box, leaves the value as it was.
+        setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
         // A number is in force once typed, not at each of its digits.
         setKeyboardTracking(false);
     }
@@ -84,7 +85,6 @@ OptionsDialog::OptionsDialog(const Shortcuts& shortcuts, settings::Form1& form,
     : QDialog(parent), form_(form), store_(store), autostart_(autostart), colours_(colours)
 {
     setWindowTitle(tr("Glintrow Options"));
-    rows_.reserve(5);
     Row& lineRow = addRow(shortcuts.line);
     keys = lineRow.field;
     message = lineRow.message;
@@ -93,7 +93,7 @@ OptionsDialog::OptionsDialog(const Shortcuts& shortcuts, settings::Form1& form,
     Row& downRow = addRow(shortcuts.down);
     Row& upRow = addRow(shortcuts.up);
 
-    // The band and the line: mnemonics, as C is Close's on some desktops.
+    // Mnemonics, none of them C: that is Close's on some desktops.
     bandOn = new QCheckBox(tr("&Reading band"), this);
     bandOn->setAccessibleName(tr("Reading band"));
     bandHeight = new BoundedSpinBox(settings::Key::BandHeight, tr(" px"), this);

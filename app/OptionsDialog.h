@@ -2,7 +2,7 @@
 
 #include <QDialog>
 #include <QTimer>
-#include <vector>
+#include <deque>
 
 class QCheckBox;
 class QDialogButtonBox;
@@ -114,8 +114,8 @@ private:
     settings::Store& store_;
     platform::Autostart& autostart_;
     platform::ColourDialog& colours_;
-    // The line's first; made once, never moved.
-    std::vector<Row> rows_;
+    // The line's first. A deque: the rows' handlers hold on to them.
+    std::deque<Row> rows_;
     // A compositing manager that starts or stops while the dialog is open.
     QTimer blendWatch_;
 };
