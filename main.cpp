@@ -70,10 +70,13 @@ int main(int argc, char* argv[])
         {QStringLiteral("line-down"), QStringLiteral("Move the held reading line down")});
     const std::unique_ptr<platform::GlobalShortcut> upShortcut = platform::makeGlobalShortcut(
         {QStringLiteral("line-up"), QStringLiteral("Move the held reading line up")});
+    const std::unique_ptr<platform::GlobalShortcut> bandShortcut = platform::makeGlobalShortcut(
+        {QStringLiteral("toggle-band"), QStringLiteral("Switch the reading band on and off")});
     const std::unique_ptr<platform::Autostart> autostart =
         platform::makeAutostart(QCoreApplication::applicationFilePath());
-    app::Switchboard switchboard(form, store, *shortcut, *autostart, [&form] { form.close(); },
-                                 {*holdShortcut, *downShortcut, *upShortcut});
+    app::Switchboard switchboard(
+        form, store, *shortcut, *autostart, [&form] { form.close(); },
+        {*holdShortcut, *downShortcut, *upShortcut}, *bandShortcut, services.colourDialog);
     QObject::connect(&instance, &app::SingleInstance::commandReceived, &switchboard,
                      &app::Switchboard::command);
     // Before the window shows: a tray that comes as a window of its own (Wine's) must not take

@@ -1,29 +1,128 @@
 #include "app/OptionsDialog.h"
 
 #include "app/ShortcutKeeper.h"
+#include "overlay/ReadingLine.h"
+#include "platform/ColourDialog.h"
 #include "platform/files/Autostart.h"
 #include "platform/window/WindowSystem.h"
+#include "settings/Form1.h"
 #include "settings/Store.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
+#include <optional>
 
 namespace app {
 
-OptionsDialog::OptionsDialog(ShortcutKeeper& keeper, settings::Store& store,
-                             platform::Autostart& autostart, QWidget* parent)
-    : QDialog(parent), keeper_(keeper), store_(store), autostart_(autostart)
+namespace {
+
+// How often the dialog asks whether the desktop blends, while it is open: a flag the band's
+// windows keep, no question to the window system.
+constexpr int kBlendWatchMs = 1000;
+
+// A spin box that takes any number typed and, once the typing ends, clamps it to its bounds,
+// rather than refusing the keys of a number above them.
+class BoundedSpinBox final : public QSpinBox
+{
+public:
+    BoundedSpinBox(settings::Key key, const QString& suffix, QWidget* parent) : QSpinBox(parent)
+    {
+        const settings::Bounds bounds = settings::bounds(key);
+        setRange(bounds.minimum, bounds.maximum);
+        setSuffix(suffix);
+        // What is no number at all, such as an emptied box, leaves the value as it was.
+        setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+        // A number is in force once typed, not at each of its digits.
+        setKeyboardTracking(false);
+    }
+
+protected:
+    QValidator::State validate(QString& text, int& pos) const override
+    {
+        const QValidator::State state = QSpinBox::validate(text, pos);
+        if (state != QValidator::Invalid)
+            return state;
+        return number(text) ? QValidator::Intermediate : QValidator::Invalid;
+    }
+    void fixup(QString& text) const override
+    {
+        if (const std::optional<int> typed = number(text))
+            text = prefix() + textFromValue(std::clamp(*typed, minimum(), maximum())) + suffix();
+    }
+
+private:
+    std::optional<int> number(QString text) const
+    {
+        text = text.trimmed();
+        const QString unit = suffix().trimmed();
+        if (!unit.isEmpty() && text.endsWith(unit))
+            text.chop(unit.size());
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok);
+        return ok ? std::optional<int>(value) : std::nullopt;
+    }
+};
+
+} // namespace
+
+OptionsDialog::OptionsDialog(const Shortcuts& shortcuts, settings::Form1& form,
+                             settings::Store& store, platform::Autostart& autostart,
+                             platform::ColourDialog& colours, QWidget* parent)
+    : QDialog(parent), form_(form), store_(store), autostart_(autostart), colours_(colours)
 {
     setWindowTitle(tr("Glintrow Options"));
-    auto* layout = new QVBoxLayout(this);
+    Row& lineRow = addRow(shortcuts.line);
+    keys = lineRow.field;
+    message = lineRow.message;
+    Row& bandRow = addRow(shortcuts.band);
+    Row& holdRow = addRow(shortcuts.hold);
+    Row& downRow = addRow(shortcuts.down);
+    Row& upRow = addRow(shortcuts.up);
+
+    // Mnemonics, none of them C: that is Close's on some desktops.
+    bandOn = new QCheckBox(tr("&Reading band"), this);
+    bandOn->setAccessibleName(tr("Reading band"));
+    bandHeight = new BoundedSpinBox(settings::Key::BandHeight, tr(" px"), this);
+    bandHeight->setAccessibleName(tr("Band height"));
+    bandColour = new QPushButton(tr("Change..."), this);
+    bandColour->setAccessibleName(tr("Dim colour"));
+    bandStrength = new BoundedSpinBox(settings::Key::BandOpacity, tr(" %"), this);
+    bandStrength->setAccessibleName(tr("Dim strength"));
+    lineOpacity = new BoundedSpinBox(settings::Key::LineOpacity, tr(" %"), this);
+    lineOpacity->setAccessibleName(tr("Line opacity"));
+    blendNote = new QLabel(tr("Without a compositing manager the band is drawn as dimmed rows and "
+                              "the line can't be seen through; one gives true dimming."),
+                           this);
+    blendNote->setWordWrap(true);
+    blendNote->hide();
+
+    auto* band = new QFormLayout;
+    band->addRow(bandOn);
+    band->addRow(tr("Band &height:"), bandHeight);
+    band->addRow(tr("&Dim colour:"), bandColour);
+    band->addRow(tr("Dim &strength:"), bandStrength);
+    band->addRow(tr(shortcuts.band.role().field) + QLatin1Char(':'), bandRow.field);
+    band->addRow(QString(), bandRow.message);
+    band->addRow(tr("Line &opacity:"), lineOpacity);
+    band->addRow(blendNote);
+    for (Row* row : {&holdRow, &downRow, &upRow}) {
+        band->addRow(tr(row->keeper->role().field) + QLatin1Char(':'), row->field);
+        band->addRow(QString(), row->message);
+    }
 
     startWithDesktop = new QCheckBox(tr("Start with the desktop"), this);
     startWithDesktop->setAccessibleName(startWithDesktop->text());
@@ -38,19 +137,15 @@ OptionsDialog::OptionsDialog(ShortcutKeeper& keeper, settings::Store& store,
                                 "(Backspace for none):"),
                              this);
     label->setWordWrap(true);
-    keys = new QKeySequenceEdit(this);
-    keys->setClearButtonEnabled(true);
-    keys->setAccessibleName(tr("Shortcut"));
-    // The field inside is what a screen reader meets.
-    if (auto* field = keys->findChild<QLineEdit*>())
-        field->setAccessibleName(tr("Shortcut"));
     label->setBuddy(keys);
-    message = new QLabel(this);
-    message->setWordWrap(true);
-    message->setTextFormat(Qt::PlainText);
     buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setAccessibleName(tr("Close"));
 
+    // The band's part first: the start's boxes and the line's keys keep their places in the
+    // order of the focus, right before Close.
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(band);
+    layout->addSpacing(8);
     layout->addWidget(startWithDesktop);
     layout->addWidget(startProblem);
     layout->addWidget(lineAtStart);
@@ -62,43 +157,127 @@ OptionsDialog::OptionsDialog(ShortcutKeeper& keeper, settings::Store& store,
     // The field sets the width; the texts wrap to it.
     keys->setMinimumWidth(400);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setTabOrder(startWithDesktop, lineAtStart);
-    setTabOrder(lineAtStart, keys);
-    setTabOrder(keys, buttons->button(QDialogButtonBox::Close));
+    QWidget* const order[] = {bandOn,
+                              bandHeight,
+                              bandColour,
+                              bandStrength,
+                              bandRow.field,
+                              lineOpacity,
+                              holdRow.field,
+                              downRow.field,
+                              upRow.field,
+                              startWithDesktop,
+                              lineAtStart,
+                              keys,
+                              buttons->button(QDialogButtonBox::Close)};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     connect(buttons, &QDialogButtonBox::rejected, this, &OptionsDialog::reject);
     // Toggled, not clicked: a screen reader's toggle action comes as no click.
     connect(startWithDesktop, &QCheckBox::toggled, this, &OptionsDialog::startWithDesktopToggled);
     connect(lineAtStart, &QCheckBox::toggled, this, &OptionsDialog::lineAtStartToggled);
-    connect(keys, &QKeySequenceEdit::editingFinished, this, &OptionsDialog::keysEntered);
+
+    connect(bandOn, &QCheckBox::toggled, &form_, &settings::Form1::setBandOn);
+    // Switched from the tray or by glintrow --band while open.
+    connect(&form_, &settings::Form1::bandChanged, this, [this](bool on) {
+        const QSignalBlocker quiet(bandOn);
+        bandOn->setChecked(on);
+    });
+    connect(bandHeight, &QSpinBox::valueChanged, this, [this](int pixels) {
+        line().setBandHeight(pixels);
+        store_.write(settings::Key::BandHeight, QString::number(pixels));
+    });
+    connect(bandStrength, &QSpinBox::valueChanged, this, [this](int percent) {
+        overlay::Band& band = line().band();
+        band.setLook(band.colour(), percent);
+        store_.write(settings::Key::BandOpacity, QString::number(percent));
+    });
+    connect(lineOpacity, &QSpinBox::valueChanged, this, [this](int percent) {
+        line().setLineOpacity(percent);
+        store_.write(settings::Key::LineOpacity, QString::number(percent));
+    });
+    connect(bandColour, &QPushButton::clicked, this, &OptionsDialog::chooseBandColour);
+    blendWatch_.setInterval(kBlendWatchMs);
+    connect(&blendWatch_, &QTimer::timeout, this, &OptionsDialog::showBlending);
+}
+
+OptionsDialog::Row& OptionsDialog::addRow(ShortcutKeeper& keeper)
+{
+    const QString name = tr(keeper.role().field);
+    auto* field = new QKeySequenceEdit(this);
+    field->setClearButtonEnabled(true);
+    field->setAccessibleName(name);
+    // The field inside is what a screen reader meets.
+    if (auto* inside = field->findChild<QLineEdit*>())
+        inside->setAccessibleName(name);
+    auto* said = new QLabel(this);
+    said->setWordWrap(true);
+    said->setTextFormat(Qt::PlainText);
+    Row& row = rows_.emplace_back(Row{&keeper, field, said});
+
+    connect(field, &QKeySequenceEdit::editingFinished, this, [this, &row] { keysEntered(row); });
     // The field's clear button. The field also empties itself for a moment when the first key
     // of new ones comes: only a field still empty once that key is handled was cleared.
-    connect(keys, &QKeySequenceEdit::keySequenceChanged, this, [this](const QKeySequence& now) {
-        if (showingKeys_ || !now.isEmpty())
-            return;
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible() && keys->keySequence().isEmpty() && !keeper_.keys().isEmpty())
-                useKeys(QKeySequence());
-        });
+    connect(field, &QKeySequenceEdit::keySequenceChanged, this,
+            [this, &row](const QKeySequence& now) {
+                if (row.showing || !now.isEmpty())
+                    return;
+                QTimer::singleShot(0, this, [this, &row] {
+                    if (isVisible() && row.field->keySequence().isEmpty() &&
+                        !row.keeper->keys().isEmpty())
+                        useKeys(row, QKeySequence());
+                });
+            });
+    connect(&keeper, &ShortcutKeeper::changed, this, [this, &row] {
+        if (isVisible() && row.field->keySequence() == row.keeper->keys())
+            row.message->setText(row.keeper->status());
     });
-    connect(&keeper_, &ShortcutKeeper::changed, this, [this] {
-        if (isVisible() && keys->keySequence() == keeper_.keys())
-            message->setText(keeper_.status());
-    });
-    keys->installEventFilter(this);
+    field->installEventFilter(this);
+    return row;
+}
+
+OptionsDialog::Row* OptionsDialog::rowOf(const QObject* field)
+{
+    for (Row& row : rows_) {
+        if (row.field == field)
+            return &row;
+    }
+    return nullptr;
+}
+
+QKeySequenceEdit* OptionsDialog::keysOf(const ShortcutKeeper& keeper) const
+{
+    for (const Row& row : rows_) {
+        if (row.keeper == &keeper)
+            return row.field;
+    }
+    return nullptr;
+}
+
+QLabel* OptionsDialog::messageOf(const ShortcutKeeper& keeper) const
+{
+    for (const Row& row : rows_) {
+        if (row.keeper == &keeper)
+            return row.message;
+    }
+    return nullptr;
 }
 
 OptionsDialog::~OptionsDialog()
 {
-    // The field reports the end of its editing as it loses the focus, also while this dialog is
+    // A field reports the end of its editing as it loses the focus, also while this dialog is
     // taken down.
-    keys->disconnect(this);
+    for (Row& row : rows_)
+        row.field->disconnect(this);
 }
 
 void OptionsDialog::done(int result)
 {
+    blendWatch_.stop();
     // Keys still being typed are dropped, not taken when the field loses the focus.
-    showKeys(keeper_.keys());
+    for (Row& row : rows_)
+        showKeys(row, row.keeper->keys());
     QDialog::done(result);
 }
 
@@ -113,12 +292,77 @@ void OptionsDialog::open()
         startProblem->clear();
         startProblem->hide();
         lineAtStart->setChecked(store_.lineAtStart());
-        showKeys(keeper_.keys());
-        message->setText(keeper_.status());
+        for (Row& row : rows_) {
+            showKeys(row, row.keeper->keys());
+            row.message->setText(row.keeper->status());
+        }
+        showBand();
+        showBlending();
+        blendWatch_.start();
         startWithDesktop->setFocus();
         show();
     }
     platform::bringForward(*this);
+}
+
+overlay::ReadingLine& OptionsDialog::line()
+{
+    return form_.line();
+}
+
+void OptionsDialog::showBand()
+{
+    const overlay::Band& band = line().band();
+    const QSignalBlocker quietOn(bandOn);
+    const QSignalBlocker quietHeight(bandHeight);
+    const QSignalBlocker quietStrength(bandStrength);
+    const QSignalBlocker quietOpacity(lineOpacity);
+    bandOn->setChecked(form_.bandOn());
+    bandHeight->setValue(band.height());
+    bandStrength->setValue(band.strength());
+    lineOpacity->setValue(line().lineOpacity());
+    showBandColour();
+}
+
+void OptionsDialog::showBandColour()
+{
+    const QColor colour = platform::toQColor(line().band().colour());
+    QPixmap swatch(32, 16);
+    swatch.fill(colour);
+    QPainter frame(&swatch);
+    frame.setPen(palette().color(QPalette::WindowText));
+    frame.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+    frame.end();
+    bandColour->setIcon(QIcon(swatch));
+    bandColour->setIconSize(swatch.size());
+    bandColour->setAccessibleDescription(colour.name());
+}
+
+void OptionsDialog::chooseBandColour()
+{
+    overlay::Band& band = line().band();
+    colours_.setColour(band.colour());
+    colours_.show();
+    // A cancelled dialog leaves the colour as it was.
+    const platform::Colour chosen = colours_.colour();
+    if (chosen == band.colour())
+        return;
+    band.setLook(chosen, band.strength());
+    store_.write(settings::Key::BandColor, QString::number(chosen));
+    showBandColour();
+}
+
+void OptionsDialog::showBlending()
+{
+    // Where no band can be shown at all, that is what the line says.
+    overlay::Band& band = line().band();
+    const QString& problem = band.problem();
+    if (!problem.isEmpty()) {
+        const QString said = problem.left(1).toUpper() + problem.mid(1);
+        if (blendNote->text() != said)
+            blendNote->setText(said);
+    }
+    blendNote->setVisible(!problem.isEmpty() || !band.blends());
 }
 
 void OptionsDialog::startWithDesktopToggled(bool on)
@@ -141,73 +385,76 @@ void OptionsDialog::lineAtStartToggled(bool on)
     store_.write(settings::Key::LineAtStart, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void OptionsDialog::showKeys(const QKeySequence& shown)
+void OptionsDialog::showKeys(Row& row, const QKeySequence& shown)
 {
-    showingKeys_ = true;
-    keys->setKeySequence(shown);
+    row.showing = true;
+    row.field->setKeySequence(shown);
     // The field names keys as Qt does; the rest of the program as the desktop does ("Super").
-    if (auto* field = keys->findChild<QLineEdit*>())
-        field->setText(ShortcutKeeper::keyName(shown));
-    showingKeys_ = false;
+    if (auto* inside = row.field->findChild<QLineEdit*>())
+        inside->setText(ShortcutKeeper::keyName(shown));
+    row.showing = false;
 }
 
-void OptionsDialog::keysEntered()
+void OptionsDialog::keysEntered(Row& row)
 {
     if (!isVisible())
         return;
     // A global shortcut is one key with its modifiers; the field would take up to four.
-    const QKeySequence entered = keys->keySequence();
+    const QKeySequence entered = row.field->keySequence();
     const QKeySequence chosen = entered.isEmpty() ? QKeySequence() : QKeySequence(entered[0]);
     // The field also ends its editing when it loses the focus, with nothing new typed.
-    if (chosen == keeper_.keys()) {
-        showKeys(chosen);
-        message->setText(keeper_.status());
+    if (chosen == row.keeper->keys()) {
+        showKeys(row, chosen);
+        row.message->setText(row.keeper->status());
         return;
     }
-    useKeys(chosen);
+    useKeys(row, chosen);
 }
 
-void OptionsDialog::useKeys(const QKeySequence& chosen)
+void OptionsDialog::useKeys(Row& row, const QKeySequence& chosen)
 {
+    ShortcutKeeper& keeper = *row.keeper;
     const QString name = ShortcutKeeper::keyName(chosen);
     const QString kept =
-        keeper_.keys().isEmpty()
+        keeper.keys().isEmpty()
             ? tr("There is no shortcut.")
-            : tr("The shortcut stays %1.").arg(ShortcutKeeper::keyName(keeper_.keys()));
-    const ShortcutKeeper::Change change = keeper_.change(chosen);
+            : tr("The shortcut stays %1.").arg(ShortcutKeeper::keyName(keeper.keys()));
+    const ShortcutKeeper::Change change = keeper.change(chosen);
     // The field shows the keys in force: the new ones, or the old ones after a refusal.
-    showKeys(keeper_.keys());
+    showKeys(row, keeper.keys());
     switch (change) {
     case ShortcutKeeper::Change::Done:
-        message->setText(keeper_.status());
+        row.message->setText(keeper.status());
         // Every key typed in the field is taken as the shortcut, Return too: the focus goes
         // on, so that the next key is no shortcut.
-        if (keys->hasFocus())
+        if (row.field->hasFocus())
             buttons->button(QDialogButtonBox::Close)->setFocus();
         return;
     case ShortcutKeeper::Change::Unusable:
-        message->setText(tr("%1 can't switch the line from any program: hold Ctrl, Alt or %2 "
-                            "with the key (a function key may stand alone). %3")
-                             .arg(name, platform::superKeyName(), kept));
+        row.message->setText(
+            tr("%1 can't %2 from any program: hold Ctrl, Alt or %3 with the "
+               "key (a function key may stand alone). %4")
+                .arg(name, tr(keeper.role().action), platform::superKeyName(), kept));
         break;
     case ShortcutKeeper::Change::InUse:
-        message->setText(tr("%1 is one of Glintrow's other shortcuts. %2").arg(name, kept));
+        row.message->setText(tr("%1 is one of Glintrow's other shortcuts. %2").arg(name, kept));
         break;
     case ShortcutKeeper::Change::Taken:
-        message->setText(
+        row.message->setText(
             tr("%1 could not be registered: another program uses it. %2").arg(name, kept));
         break;
     case ShortcutKeeper::Change::Failed:
-        message->setText(tr("%1 could not be registered. %2").arg(name, kept));
+        row.message->setText(tr("%1 could not be registered. %2").arg(name, kept));
         break;
     }
     if (isActiveWindow())
-        keys->setFocus();
+        row.field->setFocus();
 }
 
 bool OptionsDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == keys && event->type() == QEvent::KeyPress) {
+    Row* row = event->type() == QEvent::KeyPress ? rowOf(watched) : nullptr;
+    if (row) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
         // Escape alone closes, as in any dialog, instead of becoming the shortcut.
@@ -225,7 +472,7 @@ bool OptionsDialog::eventFilter(QObject* watched, QEvent* event)
         // Backspace or Delete alone: no shortcut.
         if ((key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) &&
             modifiers == Qt::NoModifier) {
-            useKeys(QKeySequence());
+            useKeys(*row, QKeySequence());
             return true;
         }
         // A modifier on its own is no key yet. The field would empty itself for it: Shift+Tab

@@ -8,13 +8,20 @@
 namespace app {
 
 const ShortcutKeeper::Role ShortcutKeeper::kToggleLine{settings::Key::Shortcut,
-                                                       "switches the line on and off", "--toggle"};
-const ShortcutKeeper::Role ShortcutKeeper::kHoldLine{
-    settings::Key::HoldShortcut, "holds the line where it is, and lets it go", "--hold"};
+                                                       "switches the line on and off", "--toggle",
+                                                       "Shortcut", "switch the line"};
+const ShortcutKeeper::Role ShortcutKeeper::kToggleBand{
+    settings::Key::BandShortcut, "switches the reading band on and off", "--band", "Band shortcut",
+    "switch the band"};
+const ShortcutKeeper::Role ShortcutKeeper::kHoldLine{settings::Key::HoldShortcut,
+                                                     "holds the line where it is, and lets it go",
+                                                     "--hold", "Hold shortcut", "hold the line"};
 const ShortcutKeeper::Role ShortcutKeeper::kStepDown{
-    settings::Key::StepDownShortcut, "moves the line down while it is held", "--down"};
+    settings::Key::StepDownShortcut, "moves the line down while it is held", "--down",
+    "Step down shortcut", "move the line"};
 const ShortcutKeeper::Role ShortcutKeeper::kStepUp{settings::Key::StepUpShortcut,
-                                                   "moves the line up while it is held", "--up"};
+                                                   "moves the line up while it is held", "--up",
+                                                   "Step up shortcut", "move the line"};
 
 ShortcutKeeper::ShortcutKeeper(platform::GlobalShortcut& shortcut, settings::Store& store,
                                const Role& role)

@@ -32,8 +32,11 @@ public:
         settings::Key key;
         const char* does;    // "switches the line on and off"
         const char* command; // "--toggle"
+        const char* field;   // "Shortcut": its field in the options dialog
+        const char* action;  // "switch the line": what keys that can't be taken can't do
     };
     static const Role kToggleLine;
+    static const Role kToggleBand;
     static const Role kHoldLine;
     static const Role kStepDown;
     static const Role kStepUp;

@@ -21,8 +21,10 @@ constexpr int kTrayWatchMs = 3000;
 
 Switchboard::Switchboard(settings::Form1& form, settings::Store& store,
                          platform::GlobalShortcut& shortcut, platform::Autostart& autostart,
-                         std::function<void()> quit, HoldShortcuts hold)
-    : form_(form), store_(store), autostart_(autostart), keeper_(shortcut, store),
+                         std::function<void()> quit, HoldShortcuts hold,
+                         platform::GlobalShortcut& band, platform::ColourDialog& colours)
+    : form_(form), store_(store), autostart_(autostart), colours_(colours),
+      keeper_(shortcut, store), bandKeeper_(band, store, ShortcutKeeper::kToggleBand),
       hold_(form.line(), store, hold), quit_(std::move(quit))
 {
     toggleAction = menu_.addAction(form_.startCaption());
@@ -61,7 +63,12 @@ Switchboard::Switchboard(settings::Form1& form, settings::Store& store,
 
     connect(&keeper_, &ShortcutKeeper::activated, this, &Switchboard::toggle);
     connect(&keeper_, &ShortcutKeeper::changed, this, &Switchboard::refresh);
+    // The band's keys switch it as the menu's item does.
+    connect(&bandKeeper_, &ShortcutKeeper::activated, &form_, &settings::Form1::toggleBand);
+    keeper_.avoid(bandKeeper_);
+    bandKeeper_.avoid(keeper_);
     hold_.avoid(keeper_);
+    hold_.avoid(bandKeeper_);
     connect(&hold_, &LineHold::changed, this, &Switchboard::refresh);
     connect(&form_, &settings::Form1::startCaptionChanged, this, &Switchboard::refresh);
     trayWatch_.setInterval(kTrayWatchMs);
@@ -74,6 +81,7 @@ void Switchboard::start()
 {
     keeper_.start();
     hold_.start();
+    bandKeeper_.start();
     autostart_.renew();
     lookForTray();
     refresh();
@@ -82,7 +90,10 @@ void Switchboard::start()
 OptionsDialog& Switchboard::dialog()
 {
     if (!dialog_) {
-        dialog_ = std::make_unique<OptionsDialog>(keeper_, store_, autostart_);
+        dialog_ = std::make_unique<OptionsDialog>(
+            OptionsDialog::Shortcuts{keeper_, bandKeeper_, hold_.holdKeys(), hold_.downKeys(),
+                                     hold_.upKeys()},
+            form_, store_, autostart_, colours_);
         dialog_->setWindowIcon(ProgramIcon());
     }
     return *dialog_;

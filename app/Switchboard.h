@@ -17,6 +17,7 @@ class QShortcut;
 
 namespace platform {
 class Autostart;
+class ColourDialog;
 class GlobalShortcut;
 } // namespace platform
 
@@ -31,16 +32,19 @@ namespace app {
 // shortcut and the icon in the desktop's tray, with its menu and tooltip. Both do exactly what
 // the start/stop button does. Where the desktop has no tray, nothing of it shows; should a tray
 // come up later (a panel started after the program), the icon appears there. Holding the line
-// and stepping it (LineHold) are done from here too, and the tray shows the hold. The options
-// dialog opens from the tray's menu, from the settings window's context menu and by command.
+// and stepping it (LineHold) are done from here too, and the tray shows the hold; so is
+// switching the reading band, by its own shortcut and the menu. The options dialog opens from
+// the tray's menu, from the settings window's context menu and by command.
 class Switchboard final : public QObject
 {
     Q_OBJECT
 
 public:
-    // `quit` ends the program as closing the settings window does.
+    // `quit` ends the program as closing the settings window does; `band` takes the keys that
+    // switch the reading band; `colours` is where the options dialog picks the dim colour.
     Switchboard(settings::Form1& form, settings::Store& store, platform::GlobalShortcut& shortcut,
-                platform::Autostart& autostart, std::function<void()> quit, HoldShortcuts hold);
+                platform::Autostart& autostart, std::function<void()> quit, HoldShortcuts hold,
+                platform::GlobalShortcut& band, platform::ColourDialog& colours);
     ~Switchboard() override;
 
     // Takes the stored shortcut, renews an autostart entry left by a moved program, and puts up
@@ -51,6 +55,7 @@ public:
     void command(Command command);
 
     ShortcutKeeper& shortcut() { return keeper_; }
+    ShortcutKeeper& bandShortcut() { return bandKeeper_; }
     LineHold& hold() { return hold_; }
     OptionsDialog& dialog();
     QMenu& menu() { return menu_; }
@@ -74,7 +79,9 @@ private:
     settings::Form1& form_;
     settings::Store& store_;
     platform::Autostart& autostart_;
+    platform::ColourDialog& colours_;
     ShortcutKeeper keeper_;
+    ShortcutKeeper bandKeeper_;
     LineHold hold_;
     std::function<void()> quit_;
     QMenu menu_;

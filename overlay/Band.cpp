@@ -57,18 +57,7 @@ void Band::setLook(platform::Colour colour, int percent)
 
 void Band::follow(QWidget& lineWindow, const QRect& line, qreal scale)
 {
-    if (!on_ || line.isEmpty())
-        return;
-    if (!made_) {
-        made_ = true;
-        QString problem;
-        windows_ = platform::makeBandWindows(&problem);
-        if (!problem.isEmpty())
-            std::fprintf(stderr, "Glintrow: %s\n", qPrintable(problem));
-        if (windows_)
-            windows_->setLook(colour_, strength_);
-    }
-    if (!windows_)
+    if (!on_ || line.isEmpty() || !windows())
         return;
     if (desktop_.isEmpty())
         desktop_ = desktop();
@@ -82,6 +71,30 @@ void Band::hide()
 {
     if (windows_)
         windows_->hide();
+}
+
+const QString& Band::problem()
+{
+    windows();
+    return problem_;
+}
+
+bool Band::blends()
+{
+    return !windows() || windows_->blends();
+}
+
+platform::BandWindows* Band::windows()
+{
+    if (!made_) {
+        made_ = true;
+        windows_ = platform::makeBandWindows(&problem_);
+        if (!problem_.isEmpty())
+            std::fprintf(stderr, "Glintrow: %s\n", qPrintable(problem_));
+        if (windows_)
+            windows_->setLook(colour_, strength_);
+    }
+    return windows_.get();
 }
 
 QRect Band::desktop()

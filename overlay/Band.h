@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QString>
 #include <memory>
 
 class QWidget;
@@ -56,8 +57,15 @@ public:
     void follow(QWidget& lineWindow, const QRect& line, qreal scale);
     // The line is off: so is the dim, whatever the setting.
     void hide();
+    // Whether the desktop blends the dim with what lies beneath, and the line with the page,
+    // now: false where it can only draw the dim as a pattern of rows.
+    bool blends();
+    // Why the band can't be shown on this desktop, in one line; empty where it can.
+    const QString& problem();
 
 private:
+    // The window system's windows, made on first use; null where it has none for the band.
+    platform::BandWindows* windows();
     // The whole desktop in the screen's own pixels.
     static QRect desktop();
 
@@ -67,6 +75,7 @@ private:
     int strength_ = 60;
     std::unique_ptr<platform::BandWindows> windows_;
     bool made_ = false;
+    QString problem_;
     QRect desktop_;
 };
 

@@ -201,6 +201,8 @@ bool ReadingLine::step(int pixels)
     if (top == at.top())
         return false;
     line.setTop(platform::toSingle(double(fy) * top));
+    // The band stays with the held line.
+    followLine();
     return true;
 }
 
@@ -235,6 +237,12 @@ void ReadingLine::followLine()
 void ReadingLine::setBandOn(bool on)
 {
     band_.setOn(on);
+    followLine();
+}
+
+void ReadingLine::setBandHeight(int pixels)
+{
+    band_.setHeight(pixels);
     followLine();
 }
 

@@ -60,6 +60,8 @@ public:
     // The reading band that dims all but a strip around the line, while the line shows.
     Band& band() { return band_; }
     void setBandOn(bool on);
+    // The strip's height above the line (BandHeight), in force at once.
+    void setBandHeight(int pixels);
     // Percent of the line's colour over what lies under it, where the desktop can blend.
     int lineOpacity() const { return lineOpacity_; }
     void setLineOpacity(int percent);

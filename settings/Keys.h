@@ -25,7 +25,8 @@ enum class Key
     BandHeight,
     BandColor,
     BandOpacity,
-    LineOpacity
+    LineOpacity,
+    BandShortcut
 };
 
 // The range a number read from the store is kept in.
@@ -51,7 +52,7 @@ inline constexpr Bounds kAnyNumber{std::numeric_limits<int>::min(),
 
 // Every key, in the order of Key, with the one place its default is written. "2" for the side
 // matches neither side on purpose: the window's own choice stays.
-inline constexpr std::array<KeyInfo, 17> kKeys{{
+inline constexpr std::array<KeyInfo, 18> kKeys{{
     {Key::Width, "Width", "1000", Bounds{1, 2000}},
     {Key::Height, "Height", "2", Bounds{1, 20}},
     {Key::MousePosition, "Mouse Position", "2", std::nullopt},
@@ -87,6 +88,8 @@ inline constexpr std::array<KeyInfo, 17> kKeys{{
     {Key::BandOpacity, "BandOpacity", "60", Bounds{10, 95}},
     // Percent of the line's colour over what lies under it; 100 is the solid line of old.
     {Key::LineOpacity, "LineOpacity", "100", Bounds{10, 100}},
+    // Switches the reading band from any program; read and written as Shortcut is.
+    {Key::BandShortcut, "BandShortcut", "Meta+Alt+B", std::nullopt},
 }};
 
 constexpr const KeyInfo& keyInfo(Key key)

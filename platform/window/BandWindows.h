@@ -28,6 +28,9 @@ public:
     // desktop's), and shows them right under `line`.
     virtual void place(QWidget& line, const QRect& upper, const QRect& lower) = 0;
     virtual void hide() = 0;
+    // Whether the window system blends the windows with what lies beneath (and the line with
+    // the page); false while it can only draw the pattern of rows.
+    virtual bool blends() const { return true; }
 };
 
 // The window system's band, or none where it can't be shown: then `problem`, if given, says why

@@ -211,6 +211,8 @@ public:
         xcb_flush(connection_);
     }
 
+    bool blends() const override { return blending(); }
+
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         if (type != "xcb_generic_event_t")

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,6 +30,7 @@ const QKeySequence kOther(Qt::CTRL | Qt::ALT | Qt::Key_G);
 const QKeySequence kHold(Qt::META | Qt::ALT | Qt::Key_H);
 const QKeySequence kDown(Qt::META | Qt::ALT | Qt::Key_Down);
 const QKeySequence kUp(Qt::META | Qt::ALT | Qt::Key_Up);
+const QKeySequence kBand(Qt::META | Qt::ALT | Qt::Key_B);
 
 QString super(QString text)
 {
@@ -46,6 +48,8 @@ class TestSwitchboard : public QObject
     std::unique_ptr<fakes::GlobalShortcut> desktop_;
     // The hold's keys and the step keys.
     std::unique_ptr<fakes::GlobalShortcut> holdKeys_, downKeys_, upKeys_;
+    // The band's keys.
+    std::unique_ptr<fakes::GlobalShortcut> bandKeys_;
     fakes::Autostart autostart_;
     std::unique_ptr<settings::Store> store_;
     std::unique_ptr<settings::Form1> form_;
@@ -67,9 +71,21 @@ class TestSwitchboard : public QObject
     {
         return std::make_unique<app::Switchboard>(
             *form_, *store_, *desktop_, autostart_, [this] { ++quits_; },
-            app::HoldShortcuts{*holdKeys_, *downKeys_, *upKeys_});
+            app::HoldShortcuts{*holdKeys_, *downKeys_, *upKeys_}, *bandKeys_, fake_->colourDialog);
     }
     QPoint linePos() { return form_->line().form2().pos(); }
+    std::optional<QString> storedAt(const char* key) const
+    {
+        return support::storedValue(storePath(), QLatin1String(key));
+    }
+    // A number typed into a spin box, which takes it as the focus moves on.
+    static void typeNumber(QSpinBox* box, const char* number)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QLatin1String(number));
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
     // The line placed beside the pointer at `at` by a tick.
     void pointerAt(QPoint at)
     {
@@ -103,6 +119,7 @@ private slots:
         holdKeys_ = std::make_unique<fakes::GlobalShortcut>();
         downKeys_ = std::make_unique<fakes::GlobalShortcut>();
         upKeys_ = std::make_unique<fakes::GlobalShortcut>();
+        bandKeys_ = std::make_unique<fakes::GlobalShortcut>();
         store_ = std::make_unique<settings::Store>(storePath());
         form_ = std::make_unique<settings::Form1>(fake_->services(), *store_);
         form_->loadSettings();
@@ -121,6 +138,7 @@ private slots:
         holdKeys_.reset();
         downKeys_.reset();
         upKeys_.reset();
+        bandKeys_.reset();
     }
 
     // The shortcut is a click on the start/stop button: the caption changes with the line,
@@ -232,6 +250,7 @@ private slots:
         board_.reset();
         store_->write(settings::Key::HoldShortcut, QStringLiteral("Meta+Alt+R"));
         store_->write(settings::Key::StepUpShortcut, QStringLiteral("Meta+Alt+Down"));
+        store_->write(settings::Key::BandShortcut, QStringLiteral("Meta+Alt+H"));
         holdKeys_->asked.clear();
         QTest::ignoreMessage(QtWarningMsg,
                              qPrintable(super(QStringLiteral(
@@ -242,17 +261,168 @@ private slots:
             qPrintable(super(QStringLiteral("Glintrow: the keys Super+Alt+Down of StepUpShortcut "
                                             "are those of StepDownShortcut already; "
                                             "StepUpShortcut is Super+Alt+Up."))));
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(super(QStringLiteral(
+                                 "Glintrow: the keys Super+Alt+H of BandShortcut are those of "
+                                 "HoldShortcut already; BandShortcut is Super+Alt+B."))));
         board_ = newBoard();
         board_->start();
         QCOMPARE(board_->shortcut().keys(), kDefault);
         QCOMPARE(holdKeys_->asked, QList<QKeySequence>{kHold});
         QCOMPARE(board_->hold().upKeys().keys(), kUp);
+        QCOMPARE(board_->bandShortcut().keys(), kBand);
         QCOMPARE(support::storedValue(storePath(), QStringLiteral("HoldShortcut")),
                  std::optional<QString>(QStringLiteral("Meta+Alt+R")));
         // A change to keys another shortcut has changes nothing.
         QCOMPARE(board_->shortcut().change(kHold), app::ShortcutKeeper::Change::InUse);
         QCOMPARE(board_->hold().downKeys().change(kDefault), app::ShortcutKeeper::Change::InUse);
         QCOMPARE(desktop_->asked.last(), kDefault);
+    }
+
+    // The band's keys switch the band as the menu's item does, twice over, and no other
+    // shortcut may have them, nor the band another's.
+    void bandShortcut()
+    {
+        QCOMPARE(bandKeys_->asked, QList<QKeySequence>{kBand});
+        QCOMPARE(bandKeys_->state(), State::Active);
+        desktop_->press();
+        for (int round = 0; round < 2; ++round) {
+            bandKeys_->press();
+            QVERIFY(form_->bandOn());
+            QVERIFY(board_->bandAction->isChecked());
+            QCOMPARE(storedAt("Band"), std::optional<QString>(QStringLiteral("1")));
+            bandKeys_->press();
+            QVERIFY(!form_->bandOn());
+            QVERIFY(!board_->bandAction->isChecked());
+            QCOMPARE(storedAt("Band"), std::optional<QString>(QStringLiteral("0")));
+        }
+        QCOMPARE(form_->PushButton3->text(), kStop);
+        using Change = app::ShortcutKeeper::Change;
+        QCOMPARE(board_->bandShortcut().change(kDefault), Change::InUse);
+        QCOMPARE(board_->bandShortcut().change(kDown), Change::InUse);
+        QCOMPARE(board_->shortcut().change(kBand), Change::InUse);
+        QCOMPARE(board_->hold().holdKeys().change(kBand), Change::InUse);
+        QCOMPARE(bandKeys_->asked, QList<QKeySequence>{kBand});
+
+        // Its field in the dialog, by the line's rules.
+        app::OptionsDialog& dialog = openDialog();
+        QKeySequenceEdit* field = dialog.keysOf(board_->bandShortcut());
+        QLabel* said = dialog.messageOf(board_->bandShortcut());
+        QCOMPARE(field->accessibleName(), QStringLiteral("Band shortcut"));
+        QCOMPARE(said->text(),
+                 super(QStringLiteral("Super+Alt+B switches the reading band on and off.")));
+        const auto typeBand = [&](const QKeySequence& keys) {
+            field->setFocus();
+            QTest::keyClick(field, keys[0].key(), keys[0].keyboardModifiers());
+            QSignalSpy finished(field, &QKeySequenceEdit::editingFinished);
+            QVERIFY(finished.wait(3000));
+        };
+        typeBand(kDefault);
+        QCOMPARE(said->text(), super(QStringLiteral("Super+Alt+R is one of Glintrow's other "
+                                                    "shortcuts. The shortcut stays Super+Alt+B.")));
+        QCOMPARE(field->keySequence(), kBand);
+        bandKeys_->taken << kOther;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Ctrl\\+Alt\\+G "
+                                                                             "could not be")));
+        typeBand(kOther);
+        QCOMPARE(said->text(),
+                 super(QStringLiteral("Ctrl+Alt+G could not be registered: another program uses "
+                                      "it. The shortcut stays Super+Alt+B.")));
+        QCOMPARE(board_->bandShortcut().keys(), kBand);
+        QVERIFY(!storedAt("BandShortcut"));
+        typeBand(QKeySequence(Qt::Key_B));
+        QVERIFY2(said->text().startsWith(QLatin1String("B can't switch the band")),
+                 qPrintable(said->text()));
+        const QKeySequence kF9(Qt::Key_F9);
+        typeBand(kF9);
+        QCOMPARE(bandKeys_->asked.last(), kF9);
+        QCOMPARE(storedAt("BandShortcut"), std::optional<QString>(QStringLiteral("F9")));
+        QCOMPARE(storedAt("Shortcut"), std::nullopt);
+        bandKeys_->press();
+        QVERIFY(form_->bandOn());
+        QVERIFY(dialog.bandOn->isChecked());
+    }
+
+    // Each of the band's controls and the line's opacity is in force at once, in the running
+    // band and line, and stored; typed out of bounds, a number is clamped. Reopened, the dialog
+    // shows what is in force; open, it follows the band switched from the tray or --band.
+    void dialogBandControls()
+    {
+        desktop_->press();
+        pointerAt(QPoint(100, 500));
+        app::OptionsDialog& dialog = openDialog();
+        overlay::Band& band = form_->line().band();
+        QVERIFY(!dialog.bandOn->isChecked());
+        QCOMPARE(dialog.bandHeight->value(), 40);
+        QCOMPARE(dialog.bandStrength->value(), 60);
+        QCOMPARE(dialog.lineOpacity->value(), 100);
+        QCOMPARE(dialog.bandColour->accessibleDescription(), QStringLiteral("#000000"));
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{dialog.bandOn, dialog.bandHeight, dialog.bandColour,
+                                             dialog.bandStrength, dialog.lineOpacity})
+            QVERIFY(!control->accessibleName().isEmpty());
+        // Qt's offscreen platform blends: no note.
+        QVERIFY(!dialog.blendNote->isVisibleTo(&dialog));
+
+        dialog.bandOn->click();
+        QVERIFY(form_->bandOn());
+        QVERIFY(board_->bandAction->isChecked());
+        QCOMPARE(storedAt("Band"), std::optional<QString>(QStringLiteral("1")));
+        dialog.bandHeight->setValue(120);
+        QCOMPARE(band.height(), 120);
+        QCOMPARE(storedAt("BandHeight"), std::optional<QString>(QStringLiteral("120")));
+        dialog.bandStrength->stepUp();
+        QCOMPARE(band.strength(), 61);
+        QCOMPARE(storedAt("BandOpacity"), std::optional<QString>(QStringLiteral("61")));
+        dialog.lineOpacity->setValue(50);
+        QCOMPARE(form_->line().lineOpacity(), 50);
+        QVERIFY(qAbs(form_->line().form2().windowOpacity() - 0.5) < 0.01);
+        QCOMPARE(storedAt("LineOpacity"), std::optional<QString>(QStringLiteral("50")));
+
+        // The colour through the platform's dialog; cancelled, nothing changes.
+        fake_->colourDialog.pick = 0x0000FF;
+        dialog.bandColour->click();
+        QCOMPARE(band.colour(), 0x0000FF);
+        QCOMPARE(band.strength(), 61);
+        QCOMPARE(storedAt("BandColor"), std::optional<QString>(QStringLiteral("255")));
+        QCOMPARE(dialog.bandColour->accessibleDescription(), QStringLiteral("#ff0000"));
+        fake_->colourDialog.pick.reset();
+        dialog.bandColour->click();
+        QCOMPARE(fake_->colourDialog.shows, 2);
+        QCOMPARE(band.colour(), 0x0000FF);
+
+        // Typed past the bounds: clamped, as the store would read them.
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        typeNumber(dialog.bandHeight, "5000");
+        QCOMPARE(dialog.bandHeight->value(), 1000);
+        QCOMPARE(band.height(), 1000);
+        QCOMPARE(storedAt("BandHeight"), std::optional<QString>(QStringLiteral("1000")));
+        typeNumber(dialog.bandHeight, "3");
+        QCOMPARE(band.height(), 8);
+        typeNumber(dialog.bandStrength, "99");
+        QCOMPARE(band.strength(), 95);
+        typeNumber(dialog.lineOpacity, "5");
+        QCOMPARE(form_->line().lineOpacity(), 10);
+        QCOMPARE(storedAt("LineOpacity"), std::optional<QString>(QStringLiteral("10")));
+
+        // Switched from elsewhere while open.
+        form_->toggleBand();
+        QVERIFY(!dialog.bandOn->isChecked());
+        board_->bandAction->trigger();
+        QVERIFY(dialog.bandOn->isChecked());
+        dialog.bandOn->click();
+        QVERIFY(!form_->bandOn());
+        dialog.reject();
+
+        // Reopened: what is in force, also what changed while it was closed.
+        form_->toggleBand();
+        openDialog();
+        QVERIFY(dialog.bandOn->isChecked());
+        QCOMPARE(dialog.bandHeight->value(), 8);
+        QCOMPARE(dialog.bandStrength->value(), 95);
+        QCOMPARE(dialog.lineOpacity->value(), 10);
+        QCOMPARE(dialog.bandColour->accessibleDescription(), QStringLiteral("#ff0000"));
+        QVERIFY(fake_->messages.shown.empty());
     }
 
     void menuItemsDoWhatTheySay()

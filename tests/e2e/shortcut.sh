@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end check of the global shortcuts on X11: the real program on a private Xvfb display
 # under openbox, keys pressed with xdotool (XTEST), the line and the button's caption read off
-# the screen. Also the line held and stepped, by its shortcuts and by its commands.
+# the screen. Also the line held and stepped, by its shortcuts and by its commands, and the
+# reading band switched by its shortcut, staying with the held line.
 #   shortcut.sh path/to/glintrow path/to/x_grab_key
 # Prints one line per check and a summary; exits non-zero when any check fails.
 
@@ -252,6 +253,51 @@ stop_glintrow
 write_store StepSize=400
 start_away
 hold_rounds commands 400
+check "nothing was said" test ! -s "$work/glintrow.log"
+stop_glintrow
+
+# ---- the band's shortcut, and the band with the held line ---------------------------------------
+
+band_windows() { xdotool search --onlyvisible --name '^Glintrow Band$' 2>/dev/null; }
+band_on() { [[ $(band_windows | wc -l) == 2 ]]; }
+band_off() { window_not_shown "Glintrow Band"; }
+# strip_at Y: for a line whose top is at row Y (2 rows thick), the dimmed rows end 40 rows over
+# it and start 3 rows under it.
+strip_at() {
+    local id x y w h edges=() found
+    for id in $(band_windows); do
+        read -r x y w h < <(geometry "$id") || return 1
+        edges+=("$y $h")
+    done
+    found=$(printf '%s\n' "${edges[@]}" | sort -n |
+        awk 'NR == 1 { print $1 + $2 - 1 } NR == 2 { print $1 }' | paste -sd ' ')
+    [[ $found == "$(($1 - 41)) $(($1 + 5))" ]] || {
+        echo "dimmed rows end at / start at: $found"
+        return 1
+    }
+}
+
+rm -f "$store"
+start_away
+check "the line on, for the band" toggles_to on super+alt+r
+bar=$(find_window Form1)
+for round in 1 2; do
+    check "Super+Alt+B switches the band on ($round)" eval 'press super+alt+b && wait_for 5 band_on'
+    check "  stored" wait_for 3 store_has Band=1
+    check "Super+Alt+B switches it off ($round)" eval 'press super+alt+b && wait_for 5 band_off'
+    check "  stored" wait_for 3 store_has Band=0
+done
+check "the band on again" eval 'press super+alt+b && wait_for 5 band_on'
+check "  around the line" eval 'moved_to 600 500 && wait_for 3 strip_at 501'
+check "Super+Alt+H holds the line" eval 'press super+alt+h && ignores_pointer 900 300 601 501'
+check "  the band stays with it" strip_at 501
+check "Super+Alt+Down steps the held line down" eval 'press super+alt+Down && wait_for 3 bar_at 601 525'
+check "  the band steps with it" wait_for 3 strip_at 525
+check "Super+Alt+Up twice steps it up" \
+    eval 'xdotool key --delay 40 super+alt+Up super+alt+Up && wait_for 3 bar_at 601 477'
+check "  the band too" wait_for 3 strip_at 477
+check "let go, the line is back at the pointer" eval 'press super+alt+h && wait_for 3 bar_beside 900 300'
+check "  and the band with it" wait_for 3 strip_at 301
 check "nothing was said" test ! -s "$work/glintrow.log"
 stop_glintrow
 

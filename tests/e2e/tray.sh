@@ -2,7 +2,7 @@
 # End-to-end check of the tray icon: the real program on a private Xvfb display under openbox,
 # with Debian's trayer as an X11 (XEmbed) tray; the icon clicked and its menu driven with
 # xdotool. Also the options dialog the menu opens (the shortcut, the autostart entry, the line on
-# at start), holding the line from the menu, a desktop without a tray, and the quiet start
+# at start, the reading band), holding the line from the menu, a desktop without a tray, and the quiet start
 # (--background) with and without one.
 #   tray.sh path/to/glintrow path/to/x_grab_key
 # Prints one line per check and a summary; exits non-zero when any check fails.
@@ -273,6 +273,27 @@ done
 check "--band switches the band on" wait_for 5 band_on
 choose $BAND_ITEM
 check "  then the menu's item, checked by it, switches it off" wait_for 5 band_off
+
+# The options dialog's "Reading band" from the keyboard: reached with Tab from the first box
+# (past the line's keys and Close), then by its mnemonic; it follows --band while open.
+choose $OPTIONS_ITEM
+check "the dialog opens for the band" wait_for 5 window_shown "$DIALOG"
+xdotool key --delay 60 Tab Tab Tab Tab space
+check "\"Reading band\" reached with Tab, ticked with Space: the band on" wait_for 5 band_on
+xdotool key space
+check "  unticked: the band off" wait_for 5 band_off
+xdotool key alt+r
+check "Alt+R ticks it: the band on" wait_for 5 band_on
+check "  stored" wait_for 3 grep -qx 'Band=1' "$store"
+xdotool key space
+check "  Space unticks it: the band off" wait_for 5 band_off
+"$glintrow" --band
+check "--band while the dialog is open: the band on" wait_for 5 band_on
+xdotool key space
+check "  the box, ticked by it, unticks with Space: the band off" wait_for 5 band_off
+check "  stored" wait_for 3 grep -qx 'Band=0' "$store"
+xdotool key Escape
+check "  Escape closes the dialog" wait_for 5 window_not_shown "$DIALOG"
 
 choose $QUIT_ITEM
 check "menu: \"Quit\" ends the program" wait_for 10 dead "$app"
