@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLabel>
@@ -119,9 +120,10 @@ OptionsDialog::OptionsDialog(const Shortcuts& shortcuts, settings::Form1& form,
     band->addRow(QString(), bandRow.message);
     band->addRow(tr("Line &opacity:"), lineOpacity);
     band->addRow(blendNote);
+    auto* hold = new QFormLayout;
     for (Row* row : {&holdRow, &downRow, &upRow}) {
-        band->addRow(tr(row->keeper->role().field) + QLatin1Char(':'), row->field);
-        band->addRow(QString(), row->message);
+        hold->addRow(tr(row->keeper->role().field) + QLatin1Char(':'), row->field);
+        hold->addRow(QString(), row->message);
     }
 
     startWithDesktop = new QCheckBox(tr("Start with the desktop"), this);
@@ -143,16 +145,34 @@ OptionsDialog::OptionsDialog(const Shortcuts& shortcuts, settings::Form1& form,
 
     // The band's part first: the start's boxes and the line's keys keep their places in the
     // order of the focus, right before Close.
+    // Framed by what they are for; the frames take no focus.
+    const auto framed = [this](const QString& title, QLayout* inside) {
+        auto* box = new QGroupBox(title, this);
+        box->setLayout(inside);
+        return box;
+    };
+    auto* start = new QVBoxLayout;
+    start->addWidget(startWithDesktop);
+    start->addWidget(startProblem);
+    start->addWidget(lineAtStart);
+    auto* switching = new QVBoxLayout;
+    switching->addWidget(label);
+    switching->addWidget(keys);
+    switching->addWidget(message);
+    // Two columns, so that the dialog fits a screen 768 pixels high.
+    auto* right = new QVBoxLayout;
+    right->addWidget(framed(tr("Holding the line"), hold));
+    right->addWidget(framed(tr("Starting"), start));
+    right->addWidget(framed(tr("Switching the line"), switching));
+    right->addStretch();
+    auto* columns = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(framed(tr("Reading band"), band));
+    left->addStretch();
+    columns->addLayout(left);
+    columns->addLayout(right);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(band);
-    layout->addSpacing(8);
-    layout->addWidget(startWithDesktop);
-    layout->addWidget(startProblem);
-    layout->addWidget(lineAtStart);
-    layout->addSpacing(8);
-    layout->addWidget(label);
-    layout->addWidget(keys);
-    layout->addWidget(message);
+    layout->addLayout(columns);
     layout->addWidget(buttons);
     // The field sets the width; the texts wrap to it.
     keys->setMinimumWidth(400);
