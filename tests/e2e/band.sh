@@ -103,13 +103,22 @@ column() {
 }
 
 # The page: a white window with one button, "click", whose name it prints when clicked.
+# Started once more if it hasn't shown in 10 s: on a busy machine the first xmessage of a fresh
+# display has now and then not come up at all, before the program was even started.
 start_page() {
-    : >"$work/page.out"
-    xmessage -title "$PAGE" -bg white -fg white -geometry 1200x900+40+40 -buttons click -print "" \
-        >"$work/page.out" 2>&1 &
-    page_pid=$!
-    started+=("$page_pid")
-    require "the white page appears" wait_for 10 window_shown "$PAGE"
+    local attempt
+    for attempt in 1 2; do
+        : >"$work/page.out"
+        xmessage -title "$PAGE" -bg white -fg white -geometry 1200x900+40+40 -buttons click \
+            -print "" >"$work/page.out" 2>&1 </dev/null &
+        page_pid=$!
+        started+=("$page_pid")
+        wait_for 10 window_shown "$PAGE" && break
+        echo "note: the page did not appear in 10 s ($(kill -0 "$page_pid" 2>/dev/null &&
+            echo running || echo ended); it said: $(head -c 300 "$work/page.out"))"
+        kill "$page_pid" 2>/dev/null
+    done
+    require "the white page appears" window_shown "$PAGE"
     page=$(find_window "$PAGE")
 }
 # The page's button: the centre of its one small child window.
