@@ -58,33 +58,12 @@ band_edges_are() {
     }
 }
 
-# mean X Y W H: the average of every channel of every pixel there, 0 to 255.
-mean() {
-    import -silent -window root -crop "$3x$4+$1+$2" +repage png:- |
-        convert png:- -format '%[fx:int(255 * mean + 0.5)]' info:
-}
 # mean_between LOW HIGH X Y W H
 mean_between() {
     local found
     found=$(mean "${@:3}") || return 1
     ((found >= $1 && found <= $2)) || {
         echo "mean is $found"
-        return 1
-    }
-}
-# near "(R,G,B)" X Y W H: every pixel there within 4 of that colour in each channel.
-near() {
-    local found
-    found=$(colours "${@:2}") || return 1
-    awk -v want="$1" -v found="$found" 'BEGIN {
-        gsub(/[()]/, "", want); split(want, w, ",")
-        n = split(found, lines, "\n")
-        for (i = 1; i <= n; i++) {
-            c = lines[i]; gsub(/[()]/, "", c); split(c, f, ",")
-            for (k = 1; k <= 3; k++) if (f[k] - w[k] > 4 || w[k] - f[k] > 4) exit 1
-        }
-    }' || {
-        echo "colours found: ${found//$'\n'/ }"
         return 1
     }
 }

@@ -483,26 +483,9 @@ band_under_line() { band_shown && stacked_as "$UNDER_THE_LINE" && facts_are "Gli
 # mean_at_most MAX X Y W H: the average of every channel there, 0 to 255, is at most MAX.
 mean_at_most() {
     local found
-    found=$(import -silent -window root -crop "$4x$5+$2+$3" +repage png:- |
-        convert png:- -format '%[fx:int(255 * mean + 0.5)]' info:) || return 1
+    found=$(mean "${@:2}") || return 1
     ((found <= $1)) || {
         echo "mean is $found"
-        return 1
-    }
-}
-# near "(R,G,B)" X Y W H: every pixel there within 4 of that colour in each channel.
-near() {
-    local found
-    found=$(colours "${@:2}") || return 1
-    awk -v want="$1" -v found="$found" 'BEGIN {
-        gsub(/[()]/, "", want); split(want, w, ",")
-        n = split(found, lines, "\n")
-        for (i = 1; i <= n; i++) {
-            c = lines[i]; gsub(/[()]/, "", c); split(c, f, ",")
-            for (k = 1; k <= 3; k++) if (f[k] - w[k] > 4 || w[k] - f[k] > 4) exit 1
-        }
-    }' || {
-        echo "colours found: ${found//$'\n'/ }"
         return 1
     }
 }
