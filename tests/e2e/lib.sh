@@ -24,6 +24,9 @@ readonly SAMPLE_SKIN_BUTTON="(47,109,181)" # the sample skin's push-button colou
 readonly SPLASH_SIZE=(300 220)             # a 300 x 200 picture and the 20-pixel strip
 # The screen of start_desktop's display.
 readonly SCREEN=(1280 1024)
+# start_desktop two-monitors: the left monitor (the primary) and the right one beside it, tops
+# aligned, width and height each.
+readonly LEFT_MONITOR=(1024 768) RIGHT_MONITOR=(800 600)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/glintrow-e2e.XXXXXX")
 # The settings as the program stores them under start_desktop's private XDG folders.
@@ -461,8 +464,9 @@ set_time_limit() {
 
 # ---- a private desktop -----------------------------------------------------------------------
 
-# start_desktop: Xvfb and openbox on a free display, with private XDG folders; their pids in
-# `xvfb` and `wm`. Again after the display has gone, a new one.
+# start_desktop [two-monitors]: Xvfb and openbox on a free display, with private XDG folders;
+# their pids in `xvfb` and `wm`. Again after the display has gone, a new one. With two-monitors,
+# Xorg with two monitors instead of Xvfb (see two_monitor_server).
 start_desktop() {
     mkdir -p "$work/config" "$work/runtime" "$work/cache"
     chmod 700 "$work/config" "$work/runtime" "$work/cache"
@@ -473,11 +477,17 @@ start_desktop() {
     # A display file left by an earlier Xvfb of this run would be read before the new one's
     # redirection empties it, naming a display that is going.
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
-        3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    local server=Xvfb
+    if [[ ${1-} == two-monitors ]]; then
+        server=Xorg
+        two_monitor_server || finish
+    else
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
+            3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    fi
     xvfb=$!
     started+=("$xvfb")
-    require "Xvfb is up" wait_for 10 has_line "$work/display"
+    require "$server is up" wait_for 10 has_line "$work/display"
     DISPLAY=:$(head -n 1 "$work/display")
     export DISPLAY
     echo "display $DISPLAY"
@@ -488,6 +498,62 @@ start_desktop() {
     require "openbox manages the display" wait_for 10 wm_running
 
     no_browser
+}
+
+# two_monitor_server: Xorg on its dummy driver in the background, with LEFT_MONITOR and
+# RIGHT_MONITOR as two RandR outputs side by side, which Qt takes for two screens (Xvfb gives Qt
+# one screen whatever monitors xrandr sets on it). A seat of its own keeps it off the virtual
+# consoles, so it needs no terminal. Root only: Xorg reads a configuration and writes a log from
+# anywhere only for root.
+two_monitor_server() {
+    ((EUID == 0)) || {
+        echo "FAIL: two monitors need Xorg, run as root"
+        failed=$((failed + 1))
+        return 1
+    }
+    local width=$((LEFT_MONITOR[0] + RIGHT_MONITOR[0]))
+    local height=$((LEFT_MONITOR[1] > RIGHT_MONITOR[1] ? LEFT_MONITOR[1] : RIGHT_MONITOR[1]))
+    # No input devices of its own: xdotool's moves and keys come through XTEST.
+    cat >"$work/xorg.conf" <<EOF
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 65536
+    Option "Monitor-DUMMY0" "left"
+    Option "Monitor-DUMMY1" "right"
+EndSection
+Section "Monitor"
+    Identifier "left"
+    HorizSync 5-200
+    VertRefresh 5-200
+    Option "PreferredMode" "${LEFT_MONITOR[0]}x${LEFT_MONITOR[1]}"
+    Option "Primary" "true"
+EndSection
+Section "Monitor"
+    Identifier "right"
+    HorizSync 5-200
+    VertRefresh 5-200
+    Option "PreferredMode" "${RIGHT_MONITOR[0]}x${RIGHT_MONITOR[1]}"
+    Option "Enable" "true"
+    Option "RightOf" "left"
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "left"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual $width $height
+    EndSubSection
+EndSection
+EOF
+    Xorg -displayfd 3 -config "$work/xorg.conf" -seat seat-glintrow-e2e -logfile "$work/xorg.log" \
+        -dpi 96 -nolisten tcp -noreset 3>"$work/display" >"$work/xorg.out" 2>&1 &
 }
 
 # no_browser: an xdg-open first in the program's PATH that only notes the address: one start in a
