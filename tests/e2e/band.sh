@@ -235,35 +235,43 @@ dimmed_but_strip() {
 }
 # follows_on MONITOR X Y: the line to the right of the pointer at (X,Y) and the strip with it.
 follows_on() {
-    check "two monitors: the strip follows the pointer to ($2,$3) on the $1 monitor" band_follows "$2" "$3"
+    check "two monitors: the strip follows the pointer to ($2,$3) on the $1 monitor" \
+        band_follows "$2" "$3"
     check "  the line is there too" bar_at $(($2 + 1)) $(($3 + 1))
 }
 
-kill "$xvfb" "$wm" 2>/dev/null
-wait "$xvfb" "$wm" 2>/dev/null
-start_desktop two-monitors
-xsetroot -solid white
-readonly RIGHT=${LEFT_MONITOR[0]}
-require "two monitors: the X server has them side by side" eval \
-    "xrandr --listmonitors | grep -q ' ${RIGHT_MONITOR[0]}/[0-9]*x${RIGHT_MONITOR[1]}/[0-9]*+$RIGHT+0 '"
-start_glintrow --toggle
-require "two monitors: the line is on" wait_for 15 line_on
-bar=$(find_window Form1)
-# The settings window to the left monitor's bottom-right corner, clear of the places looked at.
-xdotool windowmove "$(settings_window)" 470 420
-require "  the band with it, as stored" wait_for 5 band_shown
+# Xorg reads its configuration from anywhere only for root.
+if ((EUID == 0)); then
+    kill "$xvfb" "$wm" 2>/dev/null
+    wait "$xvfb" "$wm" 2>/dev/null
+    start_desktop two-monitors
+    xsetroot -solid white
+    readonly RIGHT=${LEFT_MONITOR[0]}
+    right_monitor=" ${RIGHT_MONITOR[0]}/[0-9]*x${RIGHT_MONITOR[1]}/[0-9]*+$RIGHT+0 "
+    require "two monitors: the X server has them side by side" eval \
+        "xrandr --listmonitors | grep -q '$right_monitor'"
+    start_glintrow --toggle
+    require "two monitors: the line is on" wait_for 15 line_on
+    bar=$(find_window Form1)
+    # The settings window to the left monitor's bottom-right corner, clear of the places looked
+    # at.
+    xdotool windowmove "$(settings_window)" 470 420
+    require "  the band with it, as stored" wait_for 5 band_shown
 
-# Both monitors dimmed outside the strip, whichever one the pointer is on; the line starts at the
-# pointer and is 1000 pixels long, so the strip is looked at clear of it.
-follows_on left 300 200
-check "  the left monitor dimmed around the strip" dimmed_but_strip 20 161 205 260
-check "  the right monitor too" dimmed_but_strip $((RIGHT + 300)) 161 205 400
-follows_on right $((RIGHT + 380)) 450
-check "  the right monitor dimmed around the strip" dimmed_but_strip $((RIGHT + 30)) 411 455 300
-check "  the left monitor too" dimmed_but_strip 20 411 455 400
-follows_on left 300 200
+    # Both monitors dimmed outside the strip, whichever one the pointer is on; the line starts at
+    # the pointer and is 1000 pixels long, so the strip is looked at clear of it.
+    follows_on left 300 200
+    check "  the left monitor dimmed around the strip" dimmed_but_strip 20 161 205 260
+    check "  the right monitor too" dimmed_but_strip $((RIGHT + 300)) 161 205 400
+    follows_on right $((RIGHT + 380)) 450
+    check "  the right monitor dimmed around the strip" dimmed_but_strip $((RIGHT + 30)) 411 455 300
+    check "  the left monitor too" dimmed_but_strip 20 411 455 400
+    follows_on left 300 200
 
-"$glintrow" --quit
-check "two monitors: --quit ends the program" wait_for 10 dead "$app"
+    "$glintrow" --quit
+    check "two monitors: --quit ends the program" wait_for 10 dead "$app"
+else
+    echo "SKIP: across two monitors (Xorg with its dummy driver needs root)"
+fi
 
 finish
