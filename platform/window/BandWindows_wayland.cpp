@@ -6,10 +6,13 @@
 #include "viewporter-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
+#include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -279,6 +282,40 @@ struct Output
     }
 };
 
+// Waits until the compositor has answered all that was sent, for at most kAnswerMs: a
+// compositor that accepts the connection and never answers must not hang the program.
+constexpr int kAnswerMs = 2000;
+
+bool roundtrip(wl_display* display)
+{
+    bool answered = false;
+    wl_callback* callback = wl_display_sync(display);
+    static const wl_callback_listener listener = {
+        [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }};
+    wl_callback_add_listener(callback, &listener, &answered);
+    QDeadlineTimer deadline(kAnswerMs);
+    bool failed = false;
+    while (!answered && !failed) {
+        while (wl_display_prepare_read(display) != 0)
+            wl_display_dispatch_pending(display);
+        if (answered) {
+            wl_display_cancel_read(display);
+            break;
+        }
+        wl_display_flush(display);
+        pollfd wait{wl_display_get_fd(display), POLLIN, 0};
+        const int ready = poll(&wait, 1, int(std::max<qint64>(deadline.remainingTime(), 0)));
+        if (ready <= 0) {
+            wl_display_cancel_read(display);
+            failed = ready == 0 || errno != EINTR;
+            continue;
+        }
+        failed = wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0;
+    }
+    wl_callback_destroy(callback);
+    return answered;
+}
+
 class LayerBandWindows final : public BandWindows
 {
 public:
@@ -312,7 +349,7 @@ public:
                                                       &LayerBandWindows::globalGone};
         wl_registry_add_listener(registry_, &listener, this);
         // The globals, then what the outputs say of themselves.
-        if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0)
+        if (!roundtrip(display_) || !roundtrip(display_))
             return false;
         if (!compositor_ || !shm_ || !layerShell_ || !viewporter_)
             return false;
@@ -484,8 +521,14 @@ private:
 
     void flush()
     {
-        if (!broken_)
-            wl_display_flush(display_);
+        if (broken_)
+            return;
+        wl_display_flush(display_);
+        if (wl_display_get_error(display_) != 0) {
+            broken_ = true;
+            if (notifier_)
+                notifier_->setEnabled(false);
+        }
     }
 
     wl_display* display_;
