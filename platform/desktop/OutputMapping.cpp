@@ -62,6 +62,13 @@ QPoint mapWithin(QPoint point, const QRect& from, const QRect& to)
     return QPoint(toInt(x), toInt(y));
 }
 
+bool usable(const QList<QRect>& rects)
+{
+    return !rects.isEmpty() && std::all_of(rects.cbegin(), rects.cend(), [](const QRect& r) {
+        return r.width() > 0 && r.height() > 0;
+    });
+}
+
 } // namespace
 
 QList<QRect> parseLayout(QStringView text)
@@ -100,11 +107,6 @@ QString layoutText(const QList<QRect>& outputs)
 
 QPoint toScreen(QPoint logical, const QList<QRect>& outputs, const QList<QRect>& screens)
 {
-    const auto usable = [](const QList<QRect>& rects) {
-        return !rects.isEmpty() && std::all_of(rects.cbegin(), rects.cend(), [](const QRect& r) {
-            return r.width() > 0 && r.height() > 0;
-        });
-    };
     if (!usable(outputs) || !usable(screens))
         return logical;
 
@@ -125,6 +127,28 @@ QPoint toScreen(QPoint logical, const QList<QRect>& outputs, const QList<QRect>&
     const auto rank =
         std::find(outputOrder.begin(), outputOrder.end(), nearest) - outputOrder.begin();
     return mapWithin(logical, outputs[nearest], screens[screenOrder[rank]]);
+}
+
+QList<QRect> screensFor(const QList<QRect>& outputs, const QList<QRect>& screens)
+{
+    if (!usable(outputs) || !usable(screens))
+        return {};
+    QList<QRect> paired;
+    if (outputs.size() != screens.size()) {
+        const QRect from = boundingBox(outputs);
+        const QRect to = boundingBox(screens);
+        for (const QRect& output : outputs) {
+            const QPoint end = mapWithin(output.bottomRight() + QPoint(1, 1), from, to);
+            paired << QRect(mapWithin(output.topLeft(), from, to), end - QPoint(1, 1));
+        }
+        return paired;
+    }
+    const std::vector<int> outputOrder = byTopLeft(outputs);
+    const std::vector<int> screenOrder = byTopLeft(screens);
+    paired.resize(outputs.size());
+    for (size_t rank = 0; rank < outputOrder.size(); ++rank)
+        paired[outputOrder[rank]] = screens[screenOrder[rank]];
+    return paired;
 }
 
 } // namespace platform::outputs

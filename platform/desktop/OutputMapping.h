@@ -30,4 +30,9 @@ QString layoutText(const QList<QRect>& outputs);
 // the point stays as it is.
 QPoint toScreen(QPoint logical, const QList<QRect>& outputs, const QList<QRect>& screens);
 
+// For each output, the rectangle of the program's screens that stands for it, paired as toScreen
+// pairs them: the paired screen, or the output's part of the screens' bounding box. Empty
+// without usable outputs or screens.
+QList<QRect> screensFor(const QList<QRect>& outputs, const QList<QRect>& screens);
+
 } // namespace platform::outputs

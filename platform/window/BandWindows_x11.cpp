@@ -1,4 +1,5 @@
 #include "platform/window/BandWindows.h"
+#include "platform/window/BandWindows_wayland.h"
 #include "platform/window/X11Support.h"
 
 #include <QAbstractNativeEventFilter>
@@ -477,18 +478,22 @@ std::unique_ptr<BandWindows> makeBandWindows(QString* problem)
     xcb_connection_t* connection = x11::connection();
     if (!connection)
         return nullptr;
-    // On Wayland, only where the compositor lets clicks through an X11 window's empty input
-    // shape, as GNOME Shell does: KWin 5 and sway give them to the window all the same, so the
-    // dim would take every click meant for the windows beneath.
+    // On Wayland, surfaces of the compositor's own where it offers them (KWin, sway, other
+    // wlroots compositors). Else X11 windows only where the compositor lets clicks through an
+    // X11 window's empty input shape, as GNOME Shell does: KWin 5 and sway give them to the
+    // window all the same, so the dim would take every click meant for the windows beneath.
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     if (x11::isXWayland(connection)) {
+        if (auto layered = makeLayerBandWindows())
+            return layered;
         const QString manager = windowManagerName(connection, root);
         if (!manager.contains(QLatin1String("GNOME Shell"), Qt::CaseInsensitive) &&
             !manager.contains(QLatin1String("Mutter"), Qt::CaseInsensitive)) {
             if (problem)
                 *problem = QStringLiteral("the reading band can't be shown on this desktop: it "
                                           "would take the clicks meant for the windows beneath "
-                                          "(it is shown on X11 desktops and on GNOME).");
+                                          "(it is shown on X11 desktops, on GNOME, on KDE Plasma "
+                                          "and on sway).");
             return nullptr;
         }
     }

@@ -177,48 +177,55 @@ report_follow_time() {
 
 # ---- the reading band over a native window ---------------------------------------------------
 
-# band_over_native: on GNOME Shell, with the line on (Left), the reading band
-# dims a native Wayland window (weston-eventdemo, which logs the clicks it gets) and passes its
-# clicks on; the line at the seeded half opacity. The dim is white (seed_settings band_look), so
-# that it shows over a dark window as well.
+# band_over_native: with the line on (Left), the reading band dims a native Wayland window
+# (weston-eventdemo, which logs the clicks it gets) and passes its clicks on; the line at the
+# seeded half opacity. The dim is white (seed_settings band_look), so that it shows over a dark
+# window as well.
 band_look=(BandColor=16777215 LineOpacity=50)
 band_over_native() {
-    stdbuf -oL weston-eventdemo --title=glintrow-e2e-native --width=1200 --height=650 \
-        --log-button >"$work/native.log" 2>&1 &
-    started+=($!)
-    sleep 1
+    start_native --width=1200 --height=650
     bar=$(find_window Form1)
     # Held low on the screen, so that the strip stays put while the pointer goes elsewhere.
     check "band: the line follows to (200,600) over the native window" follows 1 1 200 600
     check "  glintrow --hold holds it" "$glintrow" --hold
+    band_checks 300 601 1050 250
+    check "  glintrow --hold lets the line go" "$glintrow" --hold
+}
+# start_native [weston-eventdemo options]: the native window that logs its clicks.
+start_native() {
+    stdbuf -oL weston-eventdemo --title=glintrow-e2e-native "$@" --log-button \
+        >"$work/native.log" 2>&1 &
+    started+=($!)
+    sleep 1
+}
+# band_checks LINE_X LINE_Y X Y: the band switched on and off around the held line, whose pixel
+# at (LINE_X,LINE_Y) is its top row; the native window dimmed at (X,Y) and clicked 50 px right of
+# and below it.
+band_checks() {
+    local line_x=$1 line_y=$2 x=$3 y=$4 top bottom
+    band_line_y=$line_y band_column=$((x + 20)) band_probe_y=$y
     screen_shot "$work/before.png"
     check "glintrow --band: the band is shown" eval '"$glintrow" --band && wait_for 5 band_shown'
-    local top bottom
     read -r top bottom < <(band_strip)
     check "  the clear strip runs from 40 px over the line to 3 px under it" \
-        test "$top $bottom" = "$((601 - 40)) $((601 + BAR_HEIGHT + 3 - 1))"
+        eval 'test "$top $bottom" = "$((line_y - 40)) $((line_y + BAR_HEIGHT + 3 - 1))" ||
+            { echo "clear from row ${top:-?} to ${bottom:-?}"; false; }'
     sleep 0.5
     screen_shot "$work/band.png"
-    check "  the dim is drawn over the native window" light_region "$work/band.png" 1050 250 40 40
-    check "  the strip shows it as it was" same_region 1000 $((top + 2)) 150 $((601 - top - 4))
-    check "  the line at half opacity is a blend of blue and what lies beneath" half_blue 300 601
-    check "  a click on the dimmed area reaches the native window" clicked_through 1100 300
+    check "  the dim is drawn over the native window" light_region "$work/band.png" "$x" "$y" 40 40
+    check "  the strip shows it as it was" \
+        same_region $((x - 50)) $((top + 2)) 150 $((line_y - top - 4))
+    check "  the line at half opacity is a blend of blue and what lies beneath" \
+        half_blue "$line_x" "$line_y"
     check "glintrow --band switches the band off" eval '"$glintrow" --band && wait_for 5 band_gone'
     check "  and on again" eval '"$glintrow" --band && wait_for 5 band_shown'
-    check "  glintrow --hold lets the line go" "$glintrow" --hold
+    band_click_check $((x + 50)) $((y + 50))
+}
+band_click_check() {
+    check "  a click on the dimmed area reaches the native window" clicked_through "$1" "$2"
 }
 # screen_shot FILE.png: what GNOME Shell shows.
 screen_shot() { /usr/bin/python3 "$wayland_dir/screenshot.py" "$1"; }
-# no_band_here: where the compositor gives an X11 window the clicks its input shape lets through,
-# the band would take them all: there is none, and the program says why.
-no_band_here() {
-    check "glintrow --band shows no band here" \
-        eval '"$glintrow" --band && sleep 2 && window_not_shown "Glintrow Band"'
-    check "  and says why" grep -q "the reading band can't be shown on this desktop" \
-        "$work/glintrow.log"
-    check "  keeping the setting" store_has Band=1
-    "$glintrow" --band
-}
 band_shown() { [[ $(xdotool search --onlyvisible --name '^Glintrow Band$' | wc -l) == 2 ]]; }
 band_gone() { window_not_shown "Glintrow Band"; }
 # band_strip: the first and last clear rows between the band's two windows.
@@ -229,6 +236,32 @@ band_strip() {
         edges+=("$y $h")
     done
     printf '%s\n' "${edges[@]}" | sort -n | awk 'NR == 1 { printf "%d ", $1 + $2 } NR == 2 { print $1 - 1 }'
+}
+
+# Where the band is made of the compositor's own surfaces (KWin, sway), only the screen shows
+# it: it is told by the pixels that changed since before.png, in the column band_checks chose.
+layer_band() {
+    band_shown() { screen_shot "$work/probe.png" && ! same_pixel "$work/probe.png"; }
+    band_gone() { screen_shot "$work/probe.png" && same_pixel "$work/probe.png"; }
+    band_strip() {
+        screen_shot "$work/strip.png" || return 1
+        paste -d ' ' <(column_of "$work/before.png") <(column_of "$work/strip.png") |
+            awk -v line="$band_line_y" '{ same[NR - 1] = ($1 == $2) }
+                END { if (!same[line]) exit 1
+                      for (top = line; top > 0 && same[top - 1]; top--) {}
+                      for (end = line; (end + 1) in same && same[end + 1]; end++) {}
+                      print top, end }'
+    }
+}
+# column_of FILE: the colours of band_column, one row a line.
+column_of() {
+    convert "$1" -crop "1x$SCREEN_H+$band_column+0" +repage -depth 8 txt:- | awk 'NR > 1 { print $3 }'
+}
+# same_pixel FILE: the pixel at (band_column, band_probe_y) as in before.png.
+same_pixel() {
+    local geometry="1x1+$band_column+$band_probe_y"
+    [[ $(convert "$work/before.png" -crop "$geometry" +repage rgb:- | md5sum) == \
+        $(convert "$1" -crop "$geometry" +repage rgb:- | md5sum) ]]
 }
 # colours FILE X Y W H: the distinct colours there, one a line.
 colours_in() {
@@ -259,7 +292,7 @@ same_region() {
 half_blue() {
     local found
     found=$(colours_in "$work/band.png" "$1" "$2" 1 1)
-    awk '{ gsub(/[()]/, ""); split($0, c, ","); exit !(c[3] > c[1] + 40 && c[3] < 250) }' \
+    awk '{ gsub(/[()]/, ""); split($0, c, ","); exit !(c[3] > c[1] + 40 && (c[1] > 20 || c[3] < 235)) }' \
         <<<"$found" || {
         echo "the line's colour: $found"
         return 1
@@ -338,8 +371,9 @@ start_kwin() {
         "$work" "$work" "$work" >"$work/bin/report-env"
     chmod +x "$work/bin/report-env"
     # Without permission checks any client may use the fake-input protocol that moves the
-    # pointer.
-    KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 "$work/bin/kwin_wayland" --virtual --xwayland \
+    # pointer, and take screenshots.
+    KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+        "$work/bin/kwin_wayland" --virtual --xwayland \
         --socket "$WAYLAND_NAME" --width "$SCREEN_W" --height "$SCREEN_H" "$work/bin/report-env" \
         >"$work/compositor.log" 2>&1 &
     started+=($!)
@@ -394,6 +428,7 @@ start_sway() {
 xwayland force
 output HEADLESS-1 resolution ${SCREEN_W}x$SCREEN_H position 0 0
 default_border none
+for_window [title="^glintrow-e2e-native$"] floating enable, move position 920 20
 exec sh -c 'xhost +si:localuser:root && env >"$home/env.part" && mv "$home/env.part" "$home/env"'
 EOF
     chown -R 65534:65534 "$home"

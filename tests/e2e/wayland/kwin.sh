@@ -2,8 +2,9 @@
 # The line on KWin 5.27 (headless, with XWayland): switching the line on loads Glintrow's KWin
 # script, which reports the pointer, so the line follows it over a native Wayland window
 # (weston-terminal), where XWayland's own pointer stands still; switching off and ending the
-# program unload the script. KWin gives an X11 window clicks that its input shape lets through:
-# there is no reading band here.
+# program unload the script. KWin gives an X11 window clicks that its input shape lets through,
+# so the reading band is made of KWin's own surfaces: it dims a native window and lets its
+# clicks through.
 #   kwin.sh path/to/glintrow       (KWIN_POINTER and X11_CLOSE name the test tools)
 
 # Checks call most functions indirectly.
@@ -21,8 +22,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/compositors.sh"
 set_time_limit 240
 
 private_folders
-seed_settings
+seed_settings "${band_look[@]}"
 start_kwin
+layer_band
+screen_shot() { /usr/bin/python3 "$wayland_dir/screenshot.py" --kwin "$SCREEN_W" "$SCREEN_H" "$1"; }
 
 # A native Wayland window fills the screen; the program's windows come up above it.
 weston-terminal --maximized >"$work/weston-terminal.log" 2>&1 &
@@ -60,7 +63,7 @@ done
 # Ending the program with the line on unloads the script too.
 check "click \"Start Using Glintrow\" once more" switch_on
 check "the script is loaded once more" wait_for 10 kwin_script_loaded
-no_band_here
+band_over_native
 check "closing the settings window ends the program" close_program
 check "the script is unloaded at the end" wait_for 10 kwin_script_unloaded
 check "the program said nothing about the pointer" \

@@ -20,8 +20,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/compositors.sh"
 set_time_limit 240
 
 private_folders
-seed_settings
+seed_settings "${band_look[@]}"
 start_sway
+layer_band
+screen_shot() { timeout 10 grim "$1"; }
 before_click() { sway_focus "$1"; }
 
 # A native window and an X11 window, which sway tiles side by side.
@@ -56,7 +58,8 @@ blue_on_screen() {
     local shot=$work/shot.png found
     timeout 10 grim -g "$1,$2 40x$BAR_HEIGHT" "$shot" 2>/dev/null || return 1
     found=$(convert "$shot" -depth 8 txt:- | awk 'NR > 1 { print $2 }' | sort -u)
-    [[ $found == "(0,0,255)" ]] || {
+    # Blue, or at the seeded half opacity a blend in which blue leads.
+    awk '{ gsub(/[()]/, ""); split($0, c, ","); if (!(c[3] > c[1] + 40)) exit 1 }' <<<"$found" || {
         echo "colours on screen: ${found//$'\n'/ }"
         return 1
     }
@@ -114,7 +117,25 @@ shortcut_to() { xdotool key super+alt+r && wait_for 10 "$1"; }
 check "Super+Alt+R on XWayland switches the line off" shortcut_to line_off
 check "Super+Alt+R on XWayland switches it on again" shortcut_to line_on
 
-no_band_here
+# The band, of sway's own surfaces, around the line held over the X11 window right of the
+# settings window; then the native window floats there (the rig's rule), under the strip.
+bar=$(find_window Form1)
+x=1000 y=400
+move_pointer "$x" "$y"
+check "band: the line sits at ($((x + 1)),$((y + 1)))" wait_for 5 bar_at $((x + 1)) $((y + 1))
+check "  glintrow --hold holds it" "$glintrow" --hold
+start_native --width=300 --height=600
+# The native window gets no pointer events from this rig's virtual pointer: the click goes to the
+# X11 window's button, under the dim at the bottom, which ends the X11 window.
+band_click_check() {
+    local wx wy ww wh
+    read -r wx wy ww wh < <(geometry "$x11") && sway_focus "$x11" || return 1
+    check "  a click on the dimmed area reaches the X11 window's button beneath" eval \
+        'move_pointer $((wx + 22)) $((wy + wh - 14)) && sleep 0.5 && mover_command click &&
+            wait_for 5 window_gone glintrow-e2e-x11'
+}
+band_checks $((x + 60)) $((y + 1)) 1100 100
+check "  glintrow --hold lets the line go" "$glintrow" --hold
 
 check "closing the settings window ends the program" close_program
 check "the program said it once in the whole run" said_times 1

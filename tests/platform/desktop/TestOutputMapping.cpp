@@ -4,6 +4,7 @@
 
 using platform::outputs::layoutText;
 using platform::outputs::parseLayout;
+using platform::outputs::screensFor;
 using platform::outputs::toScreen;
 
 using Rects = QList<QRect>;
@@ -106,6 +107,20 @@ private Q_SLOTS:
         for (int i = 0; i < 1000; ++i)
             many << QStringLiteral("%1,0,10,10").arg(i * 10);
         QCOMPARE(parseLayout(many.join(QLatin1Char(';'))).size(), 64);
+    }
+
+    // The band's surfaces are cut per output from the strip in the screens' pixels: each output
+    // must get its own screen, whatever order the compositor lists them in.
+    void pairsEachOutputWithItsScreen()
+    {
+        const Rects outputs{QRect(1920, 0, 1280, 720), QRect(0, 0, 1920, 1080)};
+        const Rects screens{QRect(0, 0, 3840, 2160), QRect(3840, 0, 2560, 1440)};
+        QCOMPARE(screensFor(outputs, screens), (Rects{screens[1], screens[0]}));
+        // Fewer screens than outputs: each output's share of the screens' bounding box.
+        QCOMPARE(screensFor(outputs, Rects{QRect(0, 0, 6400, 2160)}),
+                 (Rects{QRect(3840, 0, 2560, 1440), QRect(0, 0, 3840, 2160)}));
+        QVERIFY(screensFor(outputs, Rects{}).isEmpty());
+        QVERIFY(screensFor(Rects{QRect(0, 0, 0, 720)}, screens).isEmpty());
     }
 
     void hostileValuesStayInRange()
