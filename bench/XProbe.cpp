@@ -70,30 +70,41 @@ std::string XProbe::title(Window window) const
     return result;
 }
 
-Window XProbe::search(Window from, const std::string& wanted) const
+void XProbe::search(Window from, const std::string& wanted, std::vector<Window>& found,
+                    bool all) const
 {
     Window rootReturn = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display_, from, &rootReturn, &parent, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
+        return;
+    for (unsigned int i = 0; i < count && (all || found.empty()); ++i) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display_, children[i], &attributes) ||
             attributes.map_state != IsViewable)
             continue;
         // Window managers frame top-level windows, so the titled one may lie a level deeper.
-        found = title(children[i]) == wanted ? children[i] : search(children[i], wanted);
+        if (title(children[i]) == wanted)
+            found.push_back(children[i]);
+        else
+            search(children[i], wanted, found, all);
     }
     if (children)
         XFree(children);
-    return found;
 }
 
 Window XProbe::findViewable(const std::string& wanted) const
 {
-    return search(root_, wanted);
+    std::vector<Window> found;
+    search(root_, wanted, found, false);
+    return found.empty() ? 0 : found.front();
+}
+
+std::vector<Window> XProbe::findAllViewable(const std::string& wanted) const
+{
+    std::vector<Window> found;
+    search(root_, wanted, found, true);
+    return found;
 }
 
 Window XProbe::waitForViewable(const std::string& wanted, std::chrono::milliseconds timeout) const

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -33,6 +34,8 @@ public:
 
     // A mapped and viewable window whose title is exactly `title`; 0 when there is none.
     Window findViewable(const std::string& title) const;
+    // Every such window, bottom of the stacking first.
+    std::vector<Window> findAllViewable(const std::string& title) const;
     Window waitForViewable(const std::string& title, std::chrono::milliseconds timeout) const;
     bool windowManagerRunning() const;
 
@@ -55,7 +58,7 @@ public:
     void warpPointer(Point to) const;
 
 private:
-    Window search(Window from, const std::string& title) const;
+    void search(Window from, const std::string& title, std::vector<Window>& found, bool all) const;
     std::string title(Window window) const;
 
     Display* display_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/shape.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -161,15 +162,42 @@ std::optional<std::uint64_t> residentKb(pid_t pid)
 
 // ---- latency -------------------------------------------------------------------------------
 
+// One of the windows across the whole screen whose rows follow the pointer, as the band's do:
+// judged by the edge of what it dims next to the pointer (the lower window's top edge, the upper
+// window's bottom edge), whether it gets there by a move, a resize or a change of its shape, and
+// give or take the rows a pattern of rows may leave clear at that edge.
+struct RowsWindow
+{
+    Window window = 0;
+    Point origin;   // last known, as its geometry
+    int height = 0; // last known
+    bool shaped = false;
+    int shapeY = 0; // its shape's extents relative to its origin, last known
+    int shapeHeight = 0;
+    bool nearTop = false; // the edge next to the pointer is the top one
+    int edgeOffset = 0;   // that edge's row, from the pointer's row at rest
+    int slack = 0;        // the most clear rows between two of the shape's rectangles
+    bool done = false;
+
+    // A shape may reach beyond the window; only what lies inside shows.
+    int edge() const
+    {
+        const int top = shaped ? std::clamp(shapeY, 0, height) : 0;
+        const int bottom = shaped ? std::clamp(shapeY + shapeHeight, 0, height) : height;
+        return origin.y + (nearTop ? top : bottom);
+    }
+};
+
 // A window that follows the pointer, and what one run found out about it.
 struct Tracked
 {
     std::string label;
     Window window = 0;
     bool bypassing = false; // its ConfigureNotify events carry screen coordinates
-    // Only its rows follow the pointer (a window across the whole screen, as the band's are):
-    // its place is judged by its bottom edge alone, as its height may change with it.
+    // Only rows follow the pointer, of every window of the title (the band's): in place when
+    // all of them are.
     bool rowsOnly = false;
+    std::vector<RowsWindow> rows;
     Point size;
     Point offset; // where it rests relative to the pointer
     std::vector<double> samples;
@@ -180,14 +208,46 @@ struct Tracked
     bool split = false;
 };
 
+// Whether a ConfigureNotify or ShapeNotify of one of a band's windows shows it in place for a
+// pointer on row `to`.
+bool rowsInPlace(RowsWindow& w, const XEvent& event, int shapeEvent, int to)
+{
+    if (event.type == ConfigureNotify && event.xconfigure.window == w.window) {
+        const XConfigureEvent& configure = event.xconfigure;
+        const Point origin{configure.x, configure.y};
+        // Restacked only, it has not followed.
+        if (origin == w.origin && configure.height == w.height)
+            return false;
+        w.origin = origin;
+        w.height = configure.height;
+    } else if (event.type == shapeEvent) {
+        const auto& shape = reinterpret_cast<const XShapeEvent&>(event);
+        if (shape.window != w.window || shape.kind != ShapeBounding)
+            return false;
+        w.shaped = shape.shaped;
+        w.shapeY = shape.y;
+        w.shapeHeight = int(shape.height);
+    } else {
+        return false;
+    }
+    if (w.shaped && (w.shapeHeight == 0 || w.shapeY >= w.height || w.shapeY + w.shapeHeight <= 0))
+        return false;
+    return std::abs(w.edge() - (to + w.edgeOffset)) <= w.slack;
+}
+
 // One pointer jump from `from` to `to`: for each window, the milliseconds until it stands at
-// its place beside the new pointer position, taken when the ConfigureNotify that showed it
-// arrived. A window still elsewhere after kMissAfter counts as missed.
-void timeOneJump(XProbe& x, std::vector<Tracked>& tracked, Point from, Point to, bool relative)
+// its place beside the new pointer position, taken when the ConfigureNotify (or for a band's
+// window, the ShapeNotify) that showed it arrived. A window still elsewhere after kMissAfter
+// counts as missed.
+void timeOneJump(XProbe& x, std::vector<Tracked>& tracked, Point from, Point to, bool relative,
+                 int shapeEvent)
 {
     Display* display = x.display();
-    for (Tracked& t : tracked)
+    for (Tracked& t : tracked) {
         t.done = t.split = false;
+        for (RowsWindow& w : t.rows)
+            w.done = false;
+    }
     const auto start = Clock::now();
     if (relative)
         x.movePointerBy({to.x - from.x, to.y - from.y});
@@ -200,30 +260,46 @@ void timeOneJump(XProbe& x, std::vector<Tracked>& tracked, Point from, Point to,
         waitForEvents(display, deadline);
         while (open > 0 && XPending(display) > 0) {
             XNextEvent(display, &event);
-            if (event.type != ConfigureNotify)
+            if (event.type != ConfigureNotify && event.type != shapeEvent)
                 continue;
             const auto seen = Clock::now();
+            for (Tracked& t : tracked) {
+                if (t.done || !t.rowsOnly)
+                    continue;
+                bool all = true;
+                for (RowsWindow& w : t.rows) {
+                    // Read even once in place: what it shows next starts from here.
+                    const bool inPlace = rowsInPlace(w, event, shapeEvent, to.y);
+                    w.done = w.done || inPlace;
+                    all = all && w.done;
+                }
+                if (all) {
+                    t.samples.push_back(msBetween(start, seen));
+                    t.done = true;
+                    --open;
+                }
+            }
+            if (event.type != ConfigureNotify)
+                continue;
             const XConfigureEvent& configure = event.xconfigure;
             for (Tracked& t : tracked) {
-                if (t.done)
+                if (t.done || t.rowsOnly)
                     continue;
                 std::optional<Point> at;
                 if (t.bypassing) {
                     // Its own coordinates, without a round trip that would add to the figure.
                     if (configure.window == t.window)
-                        at = Point{configure.x,
-                                   t.rowsOnly ? configure.y + configure.height : configure.y};
+                        at = Point{configure.x, configure.y};
                 } else {
                     at = x.origin(t.window);
                 }
                 if (!at)
                     continue;
-                if (t.rowsOnly ? at->y == to.y + t.offset.y
-                               : *at == Point{to.x + t.offset.x, to.y + t.offset.y}) {
+                if (*at == Point{to.x + t.offset.x, to.y + t.offset.y}) {
                     t.samples.push_back(msBetween(start, seen));
                     t.done = true;
                     --open;
-                } else if (!t.rowsOnly && *at == Point{from.x + t.offset.x, to.y + t.offset.y}) {
+                } else if (*at == Point{from.x + t.offset.x, to.y + t.offset.y}) {
                     // Old x with new y: the two coordinates came from two pointer reads
                     // on either side of the jump.
                     t.split = true;
@@ -259,26 +335,77 @@ int latency(int moves, unsigned seed, bool relative,
         }
         t.size = *size;
         t.bypassing = x.bypassesWindowManager(t.window);
+        if (t.rowsOnly) {
+            for (const Window window : x.findAllViewable(title)) {
+                if (!x.bypassesWindowManager(window)) {
+                    std::fprintf(stderr, "\"%s\" is managed: its rows can't be timed\n",
+                                 title.c_str());
+                    return 1;
+                }
+                RowsWindow w;
+                w.window = window;
+                t.rows.push_back(w);
+            }
+        }
         tracked.push_back(std::move(t));
     }
+    int shapeEvent = 0, shapeError = 0;
+    if (!XShapeQueryExtension(display, &shapeEvent, &shapeError)) {
+        std::fprintf(stderr, "the X server lacks the shape extension\n");
+        return 1;
+    }
+    shapeEvent += ShapeNotify;
 
     // Where each window rests beside a still pointer tells whether the Left rule holds.
     x.movePointer({screen.x / 4, screen.y / 4});
     std::this_thread::sleep_for(300ms);
     const Point rest = x.pointer();
     Point margin;
+    // Rows a band needs above and below the pointer for its edges to lie on the screen, and the
+    // most clear rows between two dimmed ones.
+    int rowsAbove = 0, rowsBelow = 0, slack = 0;
     for (Tracked& t : tracked) {
         const auto at = x.origin(t.window);
         if (!at)
             return 1;
         t.offset = {at->x - rest.x, at->y - rest.y};
-        if (t.rowsOnly) {
-            const auto size = x.size(t.window);
-            if (!size || !t.bypassing)
+        for (RowsWindow& w : t.rows) {
+            const auto origin = x.origin(w.window);
+            const auto size = x.size(w.window);
+            Bool shaped = False, clipShaped = False;
+            int shapeX = 0, clipX = 0, clipY = 0;
+            unsigned shapeWidth = 0, shapeHeight = 0, clipWidth = 0, clipHeight = 0;
+            if (!origin || !size ||
+                !XShapeQueryExtents(display, w.window, &shaped, &shapeX, &w.shapeY, &shapeWidth,
+                                    &shapeHeight, &clipShaped, &clipX, &clipY, &clipWidth,
+                                    &clipHeight))
                 return 1;
-            t.offset.y += size->y;
-            continue;
+            w.origin = *origin;
+            w.height = size->y;
+            w.shaped = shaped;
+            w.shapeHeight = int(shapeHeight);
+            int count = 0, ordering = 0;
+            XRectangle* rectangles =
+                XShapeGetRectangles(display, w.window, ShapeBounding, &count, &ordering);
+            for (int i = 1; i < count; ++i)
+                w.slack = std::max(w.slack, rectangles[i].y -
+                                                (rectangles[i - 1].y + rectangles[i - 1].height));
+            if (rectangles)
+                XFree(rectangles);
+            w.nearTop = true;
+            const int top = w.edge() - rest.y;
+            w.nearTop = false;
+            const int bottom = w.edge() - rest.y;
+            w.nearTop = std::abs(top) < std::abs(bottom);
+            w.edgeOffset = w.nearTop ? top : bottom;
+            if (w.nearTop)
+                rowsBelow = std::max(rowsBelow, w.edgeOffset + w.slack + 1);
+            else
+                rowsAbove = std::max(rowsAbove, w.slack + 1 - w.edgeOffset);
+            slack = std::max(slack, w.slack);
         }
+        if (t.rowsOnly)
+            continue;
         if (t.offset != kLeftOffset)
             std::fprintf(stderr,
                          "warning: %s rests at pointer + (%d, %d), not + (%d, %d); timing "
@@ -291,12 +418,18 @@ int latency(int moves, unsigned seed, bool relative,
     // Targets keep every window on the screen, so no window manager rule moves one elsewhere.
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> pickX(2, std::max(2, screen.x - margin.x));
-    std::uniform_int_distribution<int> pickY(2, std::max(2, screen.y - margin.y));
+    std::uniform_int_distribution<int> pickY(
+        2 + rowsAbove, std::max(2 + rowsAbove, screen.y - std::max(margin.y, rowsBelow)));
     std::uniform_real_distribution<double> pickGapMs(20.0, 80.0);
 
     XSelectInput(display, x.root(), SubstructureNotifyMask);
-    for (const Tracked& t : tracked)
+    for (const Tracked& t : tracked) {
         XSelectInput(display, t.window, StructureNotifyMask);
+        for (const RowsWindow& w : t.rows) {
+            XSelectInput(display, w.window, StructureNotifyMask);
+            XShapeSelectInput(display, w.window, ShapeNotifyMask);
+        }
+    }
     XSync(display, False);
 
     const double loadBefore = loadAverage();
@@ -306,11 +439,13 @@ int latency(int moves, unsigned seed, bool relative,
     for (int i = 0; i < moves; ++i) {
         discardEventsUntil(display, nextJump);
         Point target;
+        // Beyond the clear rows between two dimmed ones: a shape whose edge crossed none would
+        // not change, and nothing would show that it is in place.
         do {
             target = {pickX(random), pickY(random)};
-        } while (target.x == current.x || target.y == current.y);
+        } while (target.x == current.x || std::abs(target.y - current.y) <= slack);
         const auto jumped = Clock::now();
-        timeOneJump(x, tracked, current, target, relative);
+        timeOneJump(x, tracked, current, target, relative, shapeEvent);
         // Where the pointer really went, outside the timing.
         current = x.pointer();
         strayed += current != target ? 1 : 0;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include <xcb/shape.h>
 #include <xcb/xfixes.h>
@@ -24,7 +25,7 @@ const char kClass[] = "glintrow\0glintrow";
 // Without a compositing manager: of every kPatternRows rows of the screen, as many as the
 // percent asks are dimmed, spread evenly. Rows, not a two-way dither: a row is one rectangle of
 // the window's shape, so the shape stays a few hundred rectangles on any screen, and the
-// pattern keeps to the screen's rows as the windows move (see place), so that moving redraws
+// pattern keeps to the screen's rows as the strip moves (see move), so that moving redraws
 // only the rows the strip's edges cross.
 constexpr int kPatternRows = 10;
 
@@ -38,11 +39,22 @@ bool dimmedRow(int row, int dimmed)
     return (row + 1) * dimmed / kPatternRows > row * dimmed / kPatternRows;
 }
 
-// How far the pattern is shifted in a window whose top is at screen row `top`, so that each of
-// the window's rows shows the pattern's row of the screen: 0 to -(kPatternRows - 1).
-int patternOffset(int top)
+// The dimmed rows from row `from` to before row `to` of a window whose rows are the screen's,
+// as full-width rectangles, sorted and banded as the shape extension takes them.
+void patternRuns(int from, int to, int width, int dimmed, std::vector<xcb_rectangle_t>& runs)
 {
-    return -(((top % kPatternRows) + kPatternRows) % kPatternRows);
+    runs.clear();
+    to = std::min(to, 32767);
+    for (int row = std::max(from, 0); row < to;) {
+        if (!dimmedRow(row % kPatternRows, dimmed)) {
+            ++row;
+            continue;
+        }
+        const int start = row;
+        while (row < to && dimmedRow(row % kPatternRows, dimmed))
+            ++row;
+        runs.push_back({0, int16_t(start), uint16_t(width), uint16_t(row - start)});
+    }
 }
 
 // A colour's pixel value in the screen's visual; black where the visual is no true-colour one.
@@ -190,10 +202,11 @@ public:
             size_ = upper.size();
         }
         const bool fresh = !created();
+        const bool down = lower.top() > places_[1].top();
+        places_ = {upper, lower};
         if (fresh)
             createWindows(upper, lower);
-        places_ = {upper, lower};
-        move(fresh);
+        move(fresh, down);
         const auto lineId = static_cast<xcb_window_t>(line.winId());
         if (!shown_ || lineId != line_)
             showUnder(lineId);
@@ -245,6 +258,7 @@ public:
 
 private:
     bool created() const { return windows_[0] != 0; }
+
     // Clicks go through to the window beneath, as if the band weren't there.
     void clickThrough(xcb_window_t window)
     {
@@ -283,41 +297,61 @@ private:
                scaled(rgb.blue());
     }
 
-    // Where window i stands for its place. Without a compositing manager the upper window's top
-    // keeps to the pattern's rows and its height puts its bottom edge in place: one request
-    // moves it without shifting the pattern on the screen.
+    // Where window i stands for its place. Blended, each window moves with the strip: a
+    // compositing manager moves a window's picture without redrawing it. Without one, a window
+    // moved is copied row by row on the screen, and its pattern would move with it; so both
+    // stand still from the screen's top row down, and the strip's edges move through their
+    // shapes alone (see move).
     QRect windowRect(std::size_t i) const
     {
         const QRect& place = places_[i];
-        if (blending() || i != 0)
+        if (blending())
             return place;
-        const int top = place.top() + patternOffset(place.top());
-        return QRect(place.left(), top, place.width(), place.bottom() + 1 - top);
+        return QRect(place.left(), 0, place.width(), rows_);
     }
 
-    // The windows to their places; all of them when `all`.
-    void move(bool all)
+    // The windows to their places; all of them when `all`. Without a compositing manager, the
+    // window that grows goes first (the upper one when the strip moves down) and the one that
+    // draws back second: the rows they hand over stay covered throughout, so that the windows
+    // beneath are told to redraw only the rows the strip newly clears.
+    void move(bool all, bool down = false)
     {
-        for (std::size_t i = 0; i < windows_.size(); ++i) {
+        for (const std::size_t i :
+             down ? std::array<std::size_t, 2>{0, 1} : std::array<std::size_t, 2>{1, 0}) {
             const QRect target = windowRect(i);
-            if (!all && target == geometry_[i])
-                continue;
-            geometry_[i] = target;
-            at_[i] = target.topLeft();
-            const std::array<uint32_t, 3> values{coordinate(target.x()), coordinate(target.y()),
-                                                 uint32_t(std::clamp(target.height(), 1, 32767))};
-            xcb_configure_window(connection_, windows_[i],
-                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
-                                     XCB_CONFIG_WINDOW_HEIGHT,
-                                 values.data());
-            if (!blending()) {
-                const int offset = patternOffset(at_[i].y());
-                if (offset != offset_[i])
-                    xcb_shape_offset(connection_, XCB_SHAPE_SK_BOUNDING, windows_[i], 0,
-                                     int16_t(offset - offset_[i]));
-                offset_[i] = offset;
+            if (all || target != geometry_[i]) {
+                geometry_[i] = target;
+                const std::array<uint32_t, 3> values{
+                    coordinate(target.x()), coordinate(target.y()),
+                    uint32_t(std::clamp(target.height(), 1, 32767))};
+                xcb_configure_window(connection_, windows_[i],
+                                     XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                                         XCB_CONFIG_WINDOW_HEIGHT,
+                                     values.data());
             }
+            if (!blending())
+                shapeRows(i, all);
         }
+    }
+
+    // Without a compositing manager: the pattern's rows of window i that lie outside the strip,
+    // the upper window's above it and the lower window's below it. One request per window whose
+    // dimmed rows change (not where the strip's edge crosses only clear rows), which the server
+    // carries out without moving or copying anything.
+    void shapeRows(std::size_t i, bool always)
+    {
+        const int from = i == 0 ? 0 : places_[1].top();
+        const int to = i == 0 ? places_[0].bottom() + 1 : rows_;
+        patternRuns(from, to, std::clamp(size_.width(), 1, 32767), dimmedRows(percent_), runs_);
+        const std::pair<int, int> dimmed =
+            runs_.empty() ? std::pair(0, 0)
+                          : std::pair(int(runs_.front().y), runs_.back().y + runs_.back().height);
+        if (!always && dimmed == shaped_[i])
+            return;
+        shaped_[i] = dimmed;
+        xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                             XCB_CLIP_ORDERING_YX_BANDED, windows_[i], 0, 0, uint32_t(runs_.size()),
+                             runs_.data());
     }
 
     static uint32_t coordinate(int value)
@@ -336,9 +370,9 @@ private:
 
     void createWindows(const QRect& upper, const QRect& lower)
     {
-        const std::array<QRect, 2> places{upper, lower};
-        const uint32_t width = uint32_t(std::clamp(size_.width(), 1, 32767));
-        const uint32_t height = uint32_t(std::clamp(size_.height(), 1, 32767));
+        places_ = {upper, lower};
+        if (!blending())
+            rows_ = std::clamp(rootHeight(), 1, 32767);
         // Painted by the server from the background alone; no events asked for, so Qt hears
         // nothing of them. Bypassing the window manager: never managed, focused or listed.
         argb_ = blending() && argbVisual_ != XCB_NONE;
@@ -366,12 +400,14 @@ private:
         for (std::size_t i = 0; i < windows_.size(); ++i) {
             const xcb_window_t window = xcb_generate_id(connection_);
             windows_[i] = window;
-            at_[i] = places[i].topLeft();
-            xcb_create_window_aux(connection_, argb_ ? 32 : XCB_COPY_FROM_PARENT, window,
-                                  screen_->root, int16_t(coordinate(at_[i].x())),
-                                  int16_t(coordinate(at_[i].y())), uint16_t(width),
-                                  uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                                  argb_ ? argbVisual_ : XCB_COPY_FROM_PARENT, mask, &values);
+            geometry_[i] = windowRect(i);
+            const QRect& at = geometry_[i];
+            xcb_create_window_aux(
+                connection_, argb_ ? 32 : XCB_COPY_FROM_PARENT, window, screen_->root,
+                int16_t(coordinate(at.x())), int16_t(coordinate(at.y())),
+                uint16_t(std::clamp(at.width(), 1, 32767)),
+                uint16_t(std::clamp(at.height(), 1, 32767)), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                argb_ ? argbVisual_ : XCB_COPY_FROM_PARENT, mask, &values);
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
                                 XCB_ATOM_STRING, 8, uint32_t(std::strlen(kName)), kName);
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window,
@@ -418,34 +454,24 @@ private:
     // The whole window where a compositing manager blends it; else the pattern's rows.
     void shapeAll()
     {
-        if (blending()) {
-            for (const xcb_window_t window : windows_)
-                xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0,
-                               XCB_NONE);
-            return;
-        }
-        // Rows for every offset the window's pattern may be shifted by.
-        const int dimmed = dimmedRows(percent_);
-        const int rows = std::clamp(size_.height(), 1, 32767) + kPatternRows;
-        const auto width = uint16_t(std::clamp(size_.width(), 1, 32767));
-        std::vector<xcb_rectangle_t> runs;
-        for (int row = 0; row < rows;) {
-            if (!dimmedRow(row % kPatternRows, dimmed)) {
-                ++row;
-                continue;
-            }
-            const int start = row;
-            while (row < rows && dimmedRow(row % kPatternRows, dimmed))
-                ++row;
-            runs.push_back({0, int16_t(std::min(start, 32767)), width,
-                            uint16_t(std::min(row - start, 32767))});
-        }
         for (std::size_t i = 0; i < windows_.size(); ++i) {
-            offset_[i] = patternOffset(at_[i].y());
-            xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                                 XCB_CLIP_ORDERING_YX_BANDED, windows_[i], 0, int16_t(offset_[i]),
-                                 uint32_t(runs.size()), runs.data());
+            if (blending())
+                xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, windows_[i], 0,
+                               0, XCB_NONE);
+            else
+                shapeRows(i, true);
         }
+    }
+
+    // The root window's height as it is now (the screens may have changed since the
+    // connection was made).
+    int rootHeight()
+    {
+        xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(
+            connection_, xcb_get_geometry(connection_, screen_->root), nullptr);
+        const int height = reply ? reply->height : screen_->height_in_pixels;
+        std::free(reply);
+        return height;
     }
 
     xcb_connection_t* connection_;
@@ -463,10 +489,14 @@ private:
     int percent_ = 60;
     QSize size_;
     std::array<xcb_window_t, 2> windows_{};
-    std::array<QPoint, 2> at_{};
     std::array<QRect, 2> places_{};
     std::array<QRect, 2> geometry_{};
-    std::array<int, 2> offset_{};
+    // Without a compositing manager: the windows' height, the root window's, which holds the
+    // desktop (they are made anew when the desktop's size changes); the first dimmed row of each
+    // window's shape and the row after its last; the rectangles sent last.
+    int rows_ = 1;
+    std::array<std::pair<int, int>, 2> shaped_{};
+    std::vector<xcb_rectangle_t> runs_;
     bool shown_ = false;
     xcb_window_t line_ = 0;
 };

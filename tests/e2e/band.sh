@@ -32,32 +32,12 @@ band_shown() {
 }
 band_hidden() { window_not_shown "Glintrow Band"; }
 
-# band_edges: the last dimmed row above the strip and the first below it.
-band_edges() {
-    local id x y w h edges=()
-    for id in $(band_windows); do
-        read -r x y w h < <(geometry "$id") || return 1
-        edges+=("$y $h")
-    done
-    ((${#edges[@]} == 2)) || return 1
-    printf '%s\n' "${edges[@]}" | sort -n | awk 'NR == 1 { print $1 + $2 - 1 } NR == 2 { print $1 }' |
-        paste -sd ' '
-}
 # band_follows X Y: after a pointer move to (X,Y) the line's top is Y+1 (Left), and the strip
 # runs from ABOVE rows over it to BELOW rows under the line.
 band_follows() {
     xdotool mousemove "$1" "$2" || return 1
     wait_for 3 band_edges_are $(($2 + 1 - ABOVE - 1)) $(($2 + 1 + THICKNESS + BELOW))
 }
-band_edges_are() {
-    local found
-    found=$(band_edges) || return 1
-    [[ $found == "$1 $2" ]] || {
-        echo "dimmed rows end at / start at: $found, expected $1 $2"
-        return 1
-    }
-}
-
 # mean_between LOW HIGH X Y W H
 mean_between() {
     local found

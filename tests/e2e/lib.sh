@@ -257,6 +257,52 @@ mean() {
     import -silent -window root -crop "$3x$4+$1+$2" +repage png:- |
         convert png:- -format '%[fx:int(255 * mean + 0.5)]' info:
 }
+# dimmed_rows ID: the first and last rows a band window dims: its shape's where it has one
+# (without a compositing manager the windows stand still and the strip's edges move through
+# their shapes), else the window's own; "none" where it dims nothing.
+dimmed_rows() {
+    xwininfo -shape -id "$1" | awk '
+        /Absolute upper-left Y:/ { y = $NF } /^ *Height:/ { h = $NF }
+        /Window shape extents:/ { split($NF, e, /[x+]/); y += e[4]; h = e[2] }
+        END { if (h == "") exit 1; if (h == 0) print "none"; else print y, y + h - 1 }'
+}
+# band_edges: of the reading band's two windows, the last dimmed row above the strip and the
+# first below it ("-" for none), and how many rows the pattern may leave clear beside the strip
+# (1 at the default strength; none with a compositing manager, whose windows are unshaped).
+band_edges() {
+    local id rows first last above=- below=- slack=0
+    for id in $(xdotool search --onlyvisible --name '^Glintrow Band$' 2>/dev/null); do
+        rows=$(dimmed_rows "$id") || return 1
+        xwininfo -shape -id "$id" | grep -q "Window shape extents" && slack=1
+        [[ $rows == none ]] && continue
+        read -r first last <<<"$rows"
+        # The lower window's dim reaches the screen's last rows; the upper's never does.
+        if ((last >= SCREEN[1] - 10)); then below=$first; else above=$last; fi
+    done
+    echo "$above $below $slack"
+}
+# band_edges_are ABOVE BELOW: the dim ends on row ABOVE over the strip and starts on row BELOW
+# under it, or as near as the pattern's clear rows allow; "-" for an edge off the screen.
+band_edges_are() {
+    local found above below slack
+    found=$(band_edges) || return 1
+    read -r above below slack <<<"$found"
+    if ! near_edge "$above" "$1" "-$slack" || ! near_edge "$below" "$2" "$slack"; then
+        echo "dimmed rows end at / start at: ${found% *}, expected $1 $2"
+        return 1
+    fi
+}
+# near_edge FOUND EXPECTED SLACK: FOUND is EXPECTED or up to SLACK rows beyond it (SLACK < 0:
+# above it); "-" where EXPECTED is off the screen.
+near_edge() {
+    if [[ $1 == "$2" ]]; then
+        return 0
+    elif (($2 < 0 || $2 >= SCREEN[1])); then
+        [[ $1 == - ]]
+    else
+        [[ $1 != - ]] && (($3 < 0 ? $1 <= $2 && $1 >= $2 + $3 : $1 >= $2 && $1 <= $2 + $3))
+    fi
+}
 # lacks_colour "(R,G,B)" X Y WIDTH HEIGHT: no pixel of the rectangle has that colour.
 lacks_colour() {
     local found

@@ -263,19 +263,7 @@ band_on() { [[ $(band_windows | wc -l) == 2 ]]; }
 band_off() { window_not_shown "Glintrow Band"; }
 # strip_at Y: for a line whose top is at row Y (2 rows thick), the dimmed rows end 40 rows over
 # it and start 3 rows under it.
-strip_at() {
-    local id x y w h edges=() found
-    for id in $(band_windows); do
-        read -r x y w h < <(geometry "$id") || return 1
-        edges+=("$y $h")
-    done
-    found=$(printf '%s\n' "${edges[@]}" | sort -n |
-        awk 'NR == 1 { print $1 + $2 - 1 } NR == 2 { print $1 }' | paste -sd ' ')
-    [[ $found == "$(($1 - 41)) $(($1 + 5))" ]] || {
-        echo "dimmed rows end at / start at: $found"
-        return 1
-    }
-}
+strip_at() { band_edges_are $(($1 - 41)) $(($1 + 5)); }
 
 rm -f "$store"
 start_away
