@@ -271,13 +271,15 @@ dimmed_rows() {
 # (1 at the default strength; none with a compositing manager, whose windows are unshaped).
 band_edges() {
     local id rows first last above=- below=- slack=0
+    # The whole desktop's height: two monitors make another than SCREEN's.
+    desktop_h=$(xwininfo -root | awk '/^ *Height:/ { print $NF }')
     for id in $(xdotool search --onlyvisible --name '^Glintrow Band$' 2>/dev/null); do
         rows=$(dimmed_rows "$id") || return 1
         xwininfo -shape -id "$id" | grep -q "Window shape extents" && slack=1
         [[ $rows == none ]] && continue
         read -r first last <<<"$rows"
         # The lower window's dim reaches the screen's last rows; the upper's never does.
-        if ((last >= SCREEN[1] - 10)); then below=$first; else above=$last; fi
+        if ((last >= desktop_h - 10)); then below=$first; else above=$last; fi
     done
     echo "$above $below $slack"
 }
@@ -297,7 +299,7 @@ band_edges_are() {
 near_edge() {
     if [[ $1 == "$2" ]]; then
         return 0
-    elif (($2 < 0 || $2 >= SCREEN[1])); then
+    elif (($2 < 0 || $2 >= ${desktop_h:-${SCREEN[1]}})); then
         [[ $1 == - ]]
     else
         [[ $1 != - ]] && (($3 < 0 ? $1 <= $2 && $1 >= $2 + $3 : $1 >= $2 && $1 <= $2 + $3))
