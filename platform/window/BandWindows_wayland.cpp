@@ -7,6 +7,8 @@
 #include "xdg-output-unstable-v1-client-protocol.h"
 
 #include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
@@ -273,8 +275,6 @@ struct Output
 
     ~Output()
     {
-        upper.destroy();
-        lower.destroy();
         if (logical)
             zxdg_output_v1_destroy(logical);
         if (output)
@@ -357,6 +357,14 @@ public:
         notifier_ =
             std::make_unique<QSocketNotifier>(wl_display_get_fd(display_), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readEvents(); });
+        // A screen added, removed or resized: the screens are read again at the next placement.
+        if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            const auto forget = [this] { screens_.clear(); };
+            QObject::connect(application, &QGuiApplication::screenAdded, notifier_.get(), forget);
+            QObject::connect(application, &QGuiApplication::screenRemoved, notifier_.get(), forget);
+            if (QScreen* screen = application->primaryScreen())
+                QObject::connect(screen, &QScreen::virtualGeometryChanged, notifier_.get(), forget);
+        }
         return true;
     }
 
@@ -385,7 +393,10 @@ public:
         QList<QRect> rects;
         for (const auto& output : outputs_)
             rects << output->rect();
-        const QList<QRect> screens = outputs::screensFor(rects, pixels::screens());
+        // Reading the screens is a round trip to the X server: once, not at every placement.
+        if (screens_.isEmpty())
+            screens_ = pixels::screens();
+        const QList<QRect> screens = outputs::screensFor(rects, screens_);
         const Dim::Globals globals{compositor_, layerShell_, viewporter_};
         for (size_t i = 0; i < outputs_.size(); ++i) {
             Output& output = *outputs_[i];
@@ -541,6 +552,8 @@ private:
     std::vector<std::unique_ptr<Output>> outputs_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::unique_ptr<Pixels> pixels_;
+    // The screens in their own pixels, as last read; empty until read again.
+    QList<QRect> screens_;
     Colour colour_ = 0;
     int percent_ = 60;
     bool broken_ = false;
