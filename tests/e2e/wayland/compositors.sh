@@ -126,14 +126,15 @@ x11_pointer_is() { [[ $(x11_pointer) == "$1 $2" ]]; }
 x11_pointer() { xdotool getmouselocation | sed -E 's/x:([0-9-]+) y:([0-9-]+).*/\1 \2/'; }
 
 # follows DX DY X Y: the pointer to (X, Y) over the native window; the bar's top-left goes to
-# (X+DX, Y+DY) while XWayland's pointer stays where it was.
+# (X+DX, Y+DY) while XWayland never learns of (X, Y). Only that point is judged: leaving an X11
+# window for the native one may give XWayland a last position of its own, later on slow machines.
 follows() {
-    local before
-    before=$(x11_pointer)
     move_pointer "$3" "$4" || return 1
     wait_for 5 bar_at $(($3 + $1)) $(($4 + $2)) || return 1
-    [[ $(x11_pointer) == "$before" ]] || {
-        echo "XWayland saw the pointer move: not over a native window"
+    local seen
+    seen=$(x11_pointer)
+    [[ $seen != "$3 $4" ]] || {
+        echo "XWayland saw the pointer at ($seen): not over a native window"
         return 1
     }
 }
