@@ -24,10 +24,22 @@ const char kClass[] = "glintrow\0glintrow";
 
 // Without a compositing manager: of every kPatternRows rows of the screen, as many as the
 // percent asks are dimmed, spread evenly. Rows, not a two-way dither: a row is one rectangle of
-// the window's shape, so the shape stays a few hundred rectangles on any screen, and the
-// pattern keeps to the screen's rows as the strip moves (see move), so that moving redraws
-// only the rows the strip's edges cross.
+// a window's shape, so a shape stays a few dozen rectangles, and the pattern keeps to the
+// screen's rows as the strip moves, so that moving redraws only the rows the strip's edges
+// cross.
 constexpr int kPatternRows = 10;
+
+// Without a compositing manager the band is made of tiles: windows across the desktop's width,
+// kTileRows rows tall, that stand still from the screen's top row down. Each dims, through its
+// shape, those of its rows that lie outside the strip. Following the line changes the shapes of
+// the few tiles whose rows the strip leaves or enters, and the X server works out again only
+// what lies beneath those. A desktop-tall window with the pattern as its shape has it work out
+// everything beneath the whole window at each change: about a millisecond of the server's time
+// at every placement, a tenth of that with tiles. A multiple of kPatternRows, so that every
+// tile's pattern is alike. Where the windows are blended, two desktop-sized ones move with the
+// strip instead: a compositing manager repaints what a window's move uncovers in one go, while
+// it repaints at once, and works out every window's place again, at each change of a shape.
+constexpr int kTileRows = 60;
 
 int dimmedRows(int percent)
 {
@@ -39,12 +51,12 @@ bool dimmedRow(int row, int dimmed)
     return (row + 1) * dimmed / kPatternRows > row * dimmed / kPatternRows;
 }
 
-// The dimmed rows from row `from` to before row `to` of a window whose rows are the screen's,
-// as full-width rectangles, sorted and banded as the shape extension takes them.
-void patternRuns(int from, int to, int width, int dimmed, std::vector<xcb_rectangle_t>& runs)
+// Appends the dimmed rows from row `from` to before row `to` of the screen as full-width
+// rectangles `origin` rows down from the top of a window, sorted and banded as the shape
+// extension takes them.
+void appendPatternRuns(int from, int to, int origin, int width, int dimmed,
+                       std::vector<xcb_rectangle_t>& runs)
 {
-    runs.clear();
-    to = std::min(to, 32767);
     for (int row = std::max(from, 0); row < to;) {
         if (!dimmedRow(row % kPatternRows, dimmed)) {
             ++row;
@@ -53,8 +65,15 @@ void patternRuns(int from, int to, int width, int dimmed, std::vector<xcb_rectan
         const int start = row;
         while (row < to && dimmedRow(row % kPatternRows, dimmed))
             ++row;
-        runs.push_back({0, int16_t(start), uint16_t(width), uint16_t(row - start)});
+        runs.push_back({0, int16_t(start - origin), uint16_t(width), uint16_t(row - start)});
     }
+}
+
+bool sameRectangles(const std::vector<xcb_rectangle_t>& a, const std::vector<xcb_rectangle_t>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& p, const auto& q) {
+        return p.x == q.x && p.y == q.y && p.width == q.width && p.height == q.height;
+    });
 }
 
 // A colour's pixel value in the screen's visual; black where the visual is no true-colour one.
@@ -190,23 +209,23 @@ public:
             xcb_clear_area(connection_, 0, window, 0, 0, 0, 0);
             setOpacity(window);
         }
-        if (patternChanged)
-            shapeAll();
+        if (patternChanged && tiled_)
+            follow(true);
         xcb_flush(connection_);
     }
 
     void place(QWidget& line, const QRect& upper, const QRect& lower) override
     {
-        if (upper.size() != size_ || lower.size() != size_) {
+        if (upper.size() != size_ || lower.size() != size_ || upper.left() != left_) {
             destroyWindows();
             size_ = upper.size();
+            left_ = upper.left();
         }
-        const bool fresh = !created();
-        const bool down = lower.top() > places_[1].top();
         places_ = {upper, lower};
+        const bool fresh = !created();
         if (fresh)
-            createWindows(upper, lower);
-        move(fresh, down);
+            createWindows();
+        follow(fresh);
         const auto lineId = static_cast<xcb_window_t>(line.winId());
         if (!shown_ || lineId != line_)
             showUnder(lineId);
@@ -246,8 +265,8 @@ public:
                 const bool shown = shown_;
                 const xcb_window_t line = line_;
                 destroyWindows();
-                createWindows(places_[0], places_[1]);
-                move(true);
+                createWindows();
+                follow(true);
                 if (shown)
                     showUnder(line);
                 xcb_flush(connection_);
@@ -257,7 +276,7 @@ public:
     }
 
 private:
-    bool created() const { return windows_[0] != 0; }
+    bool created() const { return !windows_.empty(); }
 
     // Clicks go through to the window beneath, as if the band weren't there.
     void clickThrough(xcb_window_t window)
@@ -274,7 +293,7 @@ private:
         if (line_ && line != line_)
             x11::keepUnder(line_, {});
         line_ = line;
-        x11::keepUnder(line_, {windows_.begin(), windows_.end()});
+        x11::keepUnder(line_, windows_);
         x11::stackUnder(connection_, line_);
         for (const xcb_window_t window : windows_) {
             xcb_map_window(connection_, window);
@@ -297,61 +316,40 @@ private:
                scaled(rgb.blue());
     }
 
-    // Where window i stands for its place. Blended, each window moves with the strip: a
-    // compositing manager moves a window's picture without redrawing it. Without one, a window
-    // moved is copied row by row on the screen, and its pattern would move with it; so both
-    // stand still from the screen's top row down, and the strip's edges move through their
-    // shapes alone (see move).
-    QRect windowRect(std::size_t i) const
+    // The windows to the strip's place; all of them when `all`, else only those that change.
+    void follow(bool all)
     {
-        const QRect& place = places_[i];
-        if (blending())
-            return place;
-        return QRect(place.left(), 0, place.width(), rows_);
-    }
-
-    // The windows to their places; all of them when `all`. Without a compositing manager, the
-    // window that grows goes first (the upper one when the strip moves down) and the one that
-    // draws back second: the rows they hand over stay covered throughout, so that the windows
-    // beneath are told to redraw only the rows the strip newly clears.
-    void move(bool all, bool down = false)
-    {
-        for (const std::size_t i :
-             down ? std::array<std::size_t, 2>{0, 1} : std::array<std::size_t, 2>{1, 0}) {
-            const QRect target = windowRect(i);
-            if (all || target != geometry_[i]) {
-                geometry_[i] = target;
-                const std::array<uint32_t, 3> values{
-                    coordinate(target.x()), coordinate(target.y()),
-                    uint32_t(std::clamp(target.height(), 1, 32767))};
+        if (!tiled_) {
+            for (std::size_t i = 0; i < windows_.size(); ++i) {
+                const QRect& place = places_[i];
+                if (!all && place.topLeft() == moved_[i])
+                    continue;
+                moved_[i] = place.topLeft();
+                const std::array<uint32_t, 2> values{coordinate(place.x()), coordinate(place.y())};
                 xcb_configure_window(connection_, windows_[i],
-                                     XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
-                                         XCB_CONFIG_WINDOW_HEIGHT,
-                                     values.data());
+                                     XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values.data());
             }
-            if (!blending())
-                shapeRows(i, all);
-        }
-    }
-
-    // Without a compositing manager: the pattern's rows of window i that lie outside the strip,
-    // the upper window's above it and the lower window's below it. One request per window whose
-    // dimmed rows change (not where the strip's edge crosses only clear rows), which the server
-    // carries out without moving or copying anything.
-    void shapeRows(std::size_t i, bool always)
-    {
-        const int from = i == 0 ? 0 : places_[1].top();
-        const int to = i == 0 ? places_[0].bottom() + 1 : rows_;
-        patternRuns(from, to, std::clamp(size_.width(), 1, 32767), dimmedRows(percent_), runs_);
-        const std::pair<int, int> dimmed =
-            runs_.empty() ? std::pair(0, 0)
-                          : std::pair(int(runs_.front().y), runs_.back().y + runs_.back().height);
-        if (!always && dimmed == shaped_[i])
             return;
-        shaped_[i] = dimmed;
-        xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                             XCB_CLIP_ORDERING_YX_BANDED, windows_[i], 0, 0, uint32_t(runs_.size()),
-                             runs_.data());
+        }
+        // Each tile's rows outside the strip, as the pattern dims them: one request per tile whose
+        // dimmed rows change, and none where the strip's edge crosses only clear rows.
+        const int width = std::clamp(size_.width(), 1, 32767);
+        const int dimmed = dimmedRows(percent_);
+        const int clearFrom = places_[0].bottom() + 1;
+        const int clearTo = places_[1].top();
+        for (std::size_t i = 0; i < windows_.size(); ++i) {
+            const int top = int(i) * kTileRows;
+            const int bottom = std::min(top + kTileRows, rows_);
+            runs_.clear();
+            appendPatternRuns(top, std::min(bottom, clearFrom), top, width, dimmed, runs_);
+            appendPatternRuns(std::max(top, clearTo), bottom, top, width, dimmed, runs_);
+            if (!all && sameRectangles(runs_, shapes_[i]))
+                continue;
+            shapes_[i] = runs_;
+            xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                                 XCB_CLIP_ORDERING_YX_BANDED, windows_[i], 0, 0,
+                                 uint32_t(runs_.size()), runs_.data());
+        }
     }
 
     static uint32_t coordinate(int value)
@@ -368,11 +366,10 @@ private:
         return runs;
     }
 
-    void createWindows(const QRect& upper, const QRect& lower)
+    void createWindows()
     {
-        places_ = {upper, lower};
-        if (!blending())
-            rows_ = std::clamp(rootHeight(), 1, 32767);
+        tiled_ = !blending();
+        rows_ = std::clamp(rootHeight(), 1, 32767);
         // Painted by the server from the background alone; no events asked for, so Qt hears
         // nothing of them. Bypassing the window manager: never managed, focused or listed.
         argb_ = blending() && argbVisual_ != XCB_NONE;
@@ -384,10 +381,7 @@ private:
         xcb_create_window_value_list_t values{};
         values.background_pixel = backgroundPixel();
         values.override_redirect = 1;
-        // A window resized or moved keeps what the server painted: only the rows it newly
-        // covers are painted again, not the whole desktop-sized window at every placement.
-        values.bit_gravity = XCB_GRAVITY_NORTH_WEST;
-        uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_OVERRIDE_REDIRECT;
+        uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT;
         if (argb_) {
             values.border_pixel = 0;
             values.colormap = colormap_;
@@ -397,11 +391,17 @@ private:
         const std::array<xcb_atom_t, 2> states{x11::atom(connection_, "_NET_WM_STATE_SKIP_TASKBAR"),
                                                x11::atom(connection_, "_NET_WM_STATE_SKIP_PAGER")};
         const xcb_atom_t state = x11::atom(connection_, "_NET_WM_STATE");
-        for (std::size_t i = 0; i < windows_.size(); ++i) {
+        const int count = tiled_ ? (rows_ + kTileRows - 1) / kTileRows : 2;
+        windows_.resize(std::size_t(count));
+        shapes_.assign(std::size_t(count), {});
+        for (int i = 0; i < count; ++i) {
             const xcb_window_t window = xcb_generate_id(connection_);
-            windows_[i] = window;
-            geometry_[i] = windowRect(i);
-            const QRect& at = geometry_[i];
+            windows_[std::size_t(i)] = window;
+            const QRect at = tiled_ ? QRect(left_, i * kTileRows, size_.width(),
+                                            std::min(kTileRows, rows_ - i * kTileRows))
+                                    : places_[std::size_t(i)];
+            if (!tiled_)
+                moved_[std::size_t(i)] = at.topLeft();
             xcb_create_window_aux(
                 connection_, argb_ ? 32 : XCB_COPY_FROM_PARENT, window, screen_->root,
                 int16_t(coordinate(at.x())), int16_t(coordinate(at.y())),
@@ -426,7 +426,6 @@ private:
             clickThrough(window);
             setOpacity(window);
         }
-        shapeAll();
     }
 
     void destroyWindows()
@@ -434,10 +433,10 @@ private:
         if (!created())
             return;
         hide();
-        for (xcb_window_t& window : windows_) {
+        for (const xcb_window_t window : windows_)
             xcb_destroy_window(connection_, window);
-            window = 0;
-        }
+        windows_.clear();
+        shapes_.clear();
     }
 
     // Without a visual of its own alpha, a compositing manager blends the window by its
@@ -449,18 +448,6 @@ private:
         const auto value = static_cast<uint32_t>(uint64_t(percent_) * 0xFFFFFFFFu / 100);
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, opacity_, XCB_ATOM_CARDINAL,
                             32, 1, &value);
-    }
-
-    // The whole window where a compositing manager blends it; else the pattern's rows.
-    void shapeAll()
-    {
-        for (std::size_t i = 0; i < windows_.size(); ++i) {
-            if (blending())
-                xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, windows_[i], 0,
-                               0, XCB_NONE);
-            else
-                shapeRows(i, true);
-        }
     }
 
     // The root window's height as it is now (the screens may have changed since the
@@ -487,15 +474,18 @@ private:
     bool argb_ = false;
     Colour colour_ = 0;
     int percent_ = 60;
+    // The desktop's size and left edge, and the rectangles to dim, as the band was last placed.
     QSize size_;
-    std::array<xcb_window_t, 2> windows_{};
+    int left_ = 0;
     std::array<QRect, 2> places_{};
-    std::array<QRect, 2> geometry_{};
-    // Without a compositing manager: the windows' height, the root window's, which holds the
-    // desktop (they are made anew when the desktop's size changes); the first dimmed row of each
-    // window's shape and the row after its last; the rectangles sent last.
+    // Tiles (see kTileRows), top first, down to the root window's last row, and the rectangles
+    // of each one's shape as sent last; else the two windows that move, and where they were
+    // moved last. Made anew when the desktop changes.
+    bool tiled_ = false;
     int rows_ = 1;
-    std::array<std::pair<int, int>, 2> shaped_{};
+    std::vector<xcb_window_t> windows_;
+    std::vector<std::vector<xcb_rectangle_t>> shapes_;
+    std::array<QPoint, 2> moved_{};
     std::vector<xcb_rectangle_t> runs_;
     bool shown_ = false;
     xcb_window_t line_ = 0;

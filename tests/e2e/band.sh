@@ -22,14 +22,19 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 set_time_limit 300
 
 band_windows() { shown_windows "Glintrow Band"; }
-band_shown() {
-    local count
-    count=$(band_windows | wc -l)
-    ((count == 2)) || {
-        echo "$count band windows shown"
-        return 1
-    }
+band_shown() { [[ -n $(band_windows) ]]; }
+# each_band_window CHECK [ARGS]: CHECK ARGS ID holds for every window of the band.
+each_band_window() {
+    local id
+    for id in $(band_windows); do
+        "$@" "$id" || {
+            echo "not for band window $id"
+            return 1
+        }
+    done
 }
+under_the_line() { stacked_above "$1" "$bar"; }
+over_the_page() { stacked_above "$page" "$1"; }
 band_hidden() { window_not_shown "Glintrow Band"; }
 
 # band_follows X Y: after a pointer move to (X,Y) the line's top is Y+1 (Left), and the strip
@@ -132,12 +137,10 @@ done
 "$glintrow" --band
 require "the band is on again" wait_for 5 band_shown
 
-for id in $(band_windows); do
-    check "band window bypasses the window manager" bypasses_window_manager "$id"
-    check "  is in no taskbar" not_in_client_list "$id"
-    check "  lies under the line" stacked_above "$id" "$bar"
-    check "  and above the page" stacked_above "$page" "$id"
-done
+check "the band's windows bypass the window manager" each_band_window bypasses_window_manager
+check "  are in no taskbar" each_band_window not_in_client_list
+check "  lie under the line" each_band_window under_the_line
+check "  and above the page" each_band_window over_the_page
 check "the line is above every window" topmost "$bar"
 
 # ---- following the line ------------------------------------------------------------------------

@@ -257,31 +257,32 @@ mean() {
     import -silent -window root -crop "$3x$4+$1+$2" +repage png:- |
         convert png:- -format '%[fx:int(255 * mean + 0.5)]' info:
 }
-# dimmed_rows ID: the first and last rows a band window dims: its shape's where it has one
-# (without a compositing manager the windows stand still and the strip's edges move through
-# their shapes), else the window's own; "none" where it dims nothing.
-dimmed_rows() {
-    xwininfo -shape -id "$1" | awk '
-        /Absolute upper-left Y:/ { y = $NF } /^ *Height:/ { h = $NF }
-        /Window shape extents:/ { split($NF, e, /[x+]/); y += e[4]; h = e[2] }
-        END { if (h == "") exit 1; if (h == 0) print "none"; else print y, y + h - 1 }'
-}
-# band_edges: of the reading band's two windows, the last dimmed row above the strip and the
-# first below it ("-" for none), and how many rows the pattern may leave clear beside the strip
-# (1 at the default strength; none with a compositing manager, whose windows are unshaped).
+# band_edges: of the reading band's windows, the last dimmed row above the strip and the first
+# below it ("-" for none), and how many rows the pattern may leave clear beside the strip (1 at
+# the default strength without a compositing manager; none where the windows blend, which are
+# of depth 32). The strip is the widest run of rows no window dims: the pattern's clear rows
+# are one or two at the default strength. The rows come from the windows' shapes
+# (X_BAND_ROWS, the x_band_rows tool): without a compositing manager the windows stand still
+# and the strip's edges move through their shapes.
 band_edges() {
-    local id rows first last above=- below=- slack=0
+    local ids
     # The whole desktop's height: two monitors make another than SCREEN's.
     desktop_h=$(xwininfo -root | awk '/^ *Height:/ { print $NF }')
-    for id in $(xdotool search --onlyvisible --name '^Glintrow Band$' 2>/dev/null); do
-        rows=$(dimmed_rows "$id") || return 1
-        xwininfo -shape -id "$id" | grep -q "Window shape extents" && slack=1
-        [[ $rows == none ]] && continue
-        read -r first last <<<"$rows"
-        # The lower window's dim reaches the screen's last rows; the upper's never does.
-        if ((last >= desktop_h - 10)); then below=$first; else above=$last; fi
-    done
-    echo "$above $below $slack"
+    ids=$(xdotool search --onlyvisible --name '^Glintrow Band$' 2>/dev/null) || return 1
+    # shellcheck disable=SC2086 # one window id a word
+    "${X_BAND_ROWS:?set X_BAND_ROWS to the x_band_rows tool}" $ids | sort -n | awk -v h="$desktop_h" '
+        $1 == "none" { if ($2 != 32) slack = 1; next }
+        {
+            if ($3 != 32) slack = 1
+            if (!seen) { gap = $1; above = "-"; below = $1; seen = 1 }
+            else if ($1 - last - 1 > gap) { gap = $1 - last - 1; above = last; below = $1 }
+            if ($2 > last) last = $2
+        }
+        END {
+            if (!seen) exit 1
+            if (h - 1 - last > gap) { above = last; below = "-" }
+            print above, below, slack + 0
+        }'
 }
 # band_edges_are ABOVE BELOW: the dim ends on row ABOVE over the strip and starts on row BELOW
 # under it, or as near as the pattern's clear rows allow; "-" for an edge off the screen.

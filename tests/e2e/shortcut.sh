@@ -259,7 +259,7 @@ stop_glintrow
 # ---- the band's shortcut, and the band with the held line ---------------------------------------
 
 band_windows() { xdotool search --onlyvisible --name '^Glintrow Band$' 2>/dev/null; }
-band_on() { [[ $(band_windows | wc -l) == 2 ]]; }
+band_on() { [[ -n $(band_windows) ]]; }
 band_off() { window_not_shown "Glintrow Band"; }
 # strip_at Y: for a line whose top is at row Y (2 rows thick), the dimmed rows end 40 rows over
 # it and start 3 rows under it.

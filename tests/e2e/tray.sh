@@ -259,7 +259,7 @@ check "  Escape closes it" wait_for 5 window_not_shown "$DIALOG"
 check "Super+Alt+R still switches the line" eval 'xdotool key super+alt+r && wait_for 5 line_on'
 
 # The reading band, with the line on; the item's check follows --band too.
-band_on() { [[ $(xdotool search --onlyvisible --name '^Glintrow Band$' | wc -l) == 2 ]]; }
+band_on() { [[ -n $(xdotool search --onlyvisible --name '^Glintrow Band$') ]]; }
 band_off() { window_not_shown "Glintrow Band"; }
 for round in 1 2; do
     choose $BAND_ITEM

@@ -227,16 +227,13 @@ band_click_check() {
 }
 # screen_shot FILE.png: what GNOME Shell shows.
 screen_shot() { /usr/bin/python3 "$wayland_dir/screenshot.py" "$1"; }
-band_shown() { [[ $(xdotool search --onlyvisible --name '^Glintrow Band$' | wc -l) == 2 ]]; }
+band_shown() { [[ -n $(xdotool search --onlyvisible --name '^Glintrow Band$') ]]; }
 band_gone() { window_not_shown "Glintrow Band"; }
-# band_strip: the first and last clear rows between the band's two windows.
+# band_strip: the first and last clear rows between the band's windows.
 band_strip() {
-    local id x y w h edges=()
-    for id in $(xdotool search --onlyvisible --name '^Glintrow Band$'); do
-        read -r x y w h < <(geometry "$id") || return 1
-        edges+=("$y $h")
-    done
-    printf '%s\n' "${edges[@]}" | sort -n | awk 'NR == 1 { printf "%d ", $1 + $2 } NR == 2 { print $1 - 1 }'
+    local above below slack
+    read -r above below slack < <(band_edges) || return 1
+    echo $((above + 1)) $((below - 1))
 }
 
 # Where the band is made of the compositor's own surfaces (KWin, sway), only the screen shows
