@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -80,16 +81,22 @@ void waitForEvents(Display* display, Clock::time_point until)
     poll(&fd, 1, static_cast<int>(left.count()));
 }
 
-void discardEventsUntil(Display* display, Clock::time_point until)
+// Reads and drops the events that come until then, each handed to `take` first.
+template <typename Take>
+void discardEventsUntil(Display* display, Clock::time_point until, Take take)
 {
     XEvent event;
     do {
-        while (XPending(display) > 0)
+        while (XPending(display) > 0) {
             XNextEvent(display, &event);
+            take(event);
+        }
         waitForEvents(display, until);
     } while (Clock::now() < until);
-    while (XPending(display) > 0)
+    while (XPending(display) > 0) {
         XNextEvent(display, &event);
+        take(event);
+    }
 }
 
 int waitWindowManager(std::chrono::milliseconds timeout)
@@ -162,10 +169,11 @@ std::optional<std::uint64_t> residentKb(pid_t pid)
 
 // ---- latency -------------------------------------------------------------------------------
 
-// One of the windows across the whole screen whose rows follow the pointer, as the band's do:
-// judged by the edge of what it dims next to the pointer (the lower window's top edge, the upper
-// window's bottom edge), whether it gets there by a move, a resize or a change of its shape, and
-// give or take the rows a pattern of rows may leave clear at that edge.
+// One of the windows across the whole screen that together dim all rows but a strip that
+// follows the pointer, as the band's do: known by the rows it dims, its shape's extents where
+// it has a shape, else its own rows, whether it gets there by a move, a resize or a change of
+// its shape. Where those hold the row looked at, the rows may lie on both sides of the strip:
+// then its shape's rectangles tell, read once after each change.
 struct RowsWindow
 {
     Window window = 0;
@@ -174,17 +182,15 @@ struct RowsWindow
     bool shaped = false;
     int shapeY = 0; // its shape's extents relative to its origin, last known
     int shapeHeight = 0;
-    bool nearTop = false; // the edge next to the pointer is the top one
-    int edgeOffset = 0;   // that edge's row, from the pointer's row at rest
-    int slack = 0;        // the most clear rows between two of the shape's rectangles
-    bool done = false;
+    std::optional<std::vector<std::pair<int, int>>> runs; // its shape's rows, once read
 
-    // A shape may reach beyond the window; only what lies inside shows.
-    int edge() const
+    // The first and the last row it dims; none where first > last. A shape may reach beyond
+    // the window; only what lies inside shows.
+    std::pair<int, int> dimmed() const
     {
         const int top = shaped ? std::clamp(shapeY, 0, height) : 0;
         const int bottom = shaped ? std::clamp(shapeY + shapeHeight, 0, height) : height;
-        return origin.y + (nearTop ? top : bottom);
+        return {origin.y + top, origin.y + bottom - 1};
     }
 };
 
@@ -195,9 +201,19 @@ struct Tracked
     Window window = 0;
     bool bypassing = false; // its ConfigureNotify events carry screen coordinates
     // Only rows follow the pointer, of every window of the title (the band's): in place when
-    // all of them are.
+    // the rows they leave clear around the pointer's row end where they ended at rest, give or
+    // take the `slack` clear rows a pattern of rows may leave at an edge.
     bool rowsOnly = false;
     std::vector<RowsWindow> rows;
+    int aboveOffset = 0; // the last dimmed row above the pointer, from the pointer's row
+    int belowOffset = 0; // the first dimmed row below it
+    int slack = 0;
+    int screenRows = 0;
+    // During one jump: one of its windows changed since last judged; one's shape must be read
+    // to tell, once its changes have come; when the last change came.
+    bool changed = false;
+    bool unknown = false;
+    Clock::time_point lastSeen;
     Point size;
     Point offset; // where it rests relative to the pointer
     std::vector<double> samples;
@@ -208,18 +224,16 @@ struct Tracked
     bool split = false;
 };
 
-// Whether a ConfigureNotify or ShapeNotify of one of a band's windows shows it in place for a
-// pointer on row `to`.
-bool rowsInPlace(RowsWindow& w, const XEvent& event, int shapeEvent, int to)
+// Takes in a ConfigureNotify or ShapeNotify of one of a band's windows; whether it was one.
+bool updateRows(RowsWindow& w, const XEvent& event, int shapeEvent)
 {
     if (event.type == ConfigureNotify && event.xconfigure.window == w.window) {
-        const XConfigureEvent& configure = event.xconfigure;
-        const Point origin{configure.x, configure.y};
+        const Point origin{event.xconfigure.x, event.xconfigure.y};
         // Restacked only, it has not followed.
-        if (origin == w.origin && configure.height == w.height)
+        if (origin == w.origin && event.xconfigure.height == w.height)
             return false;
         w.origin = origin;
-        w.height = configure.height;
+        w.height = event.xconfigure.height;
     } else if (event.type == shapeEvent) {
         const auto& shape = reinterpret_cast<const XShapeEvent&>(event);
         if (shape.window != w.window || shape.kind != ShapeBounding)
@@ -230,9 +244,90 @@ bool rowsInPlace(RowsWindow& w, const XEvent& event, int shapeEvent, int to)
     } else {
         return false;
     }
-    if (w.shaped && (w.shapeHeight == 0 || w.shapeY >= w.height || w.shapeY + w.shapeHeight <= 0))
-        return false;
-    return std::abs(w.edge() - (to + w.edgeOffset)) <= w.slack;
+    w.runs.reset();
+    return true;
+}
+
+// The rows the shape of `w` dims, each run of them as its first and last row on the screen.
+std::vector<std::pair<int, int>> shapeRuns(Display* display, const RowsWindow& w)
+{
+    std::vector<std::pair<int, int>> runs;
+    int count = 0, ordering = 0;
+    XRectangle* rectangles =
+        XShapeGetRectangles(display, w.window, ShapeBounding, &count, &ordering);
+    for (int i = 0; i < count; ++i) {
+        const int top = std::max(int(rectangles[i].y), 0);
+        const int bottom = std::min(rectangles[i].y + int(rectangles[i].height), w.height);
+        if (rectangles[i].width > 0 && top < bottom)
+            runs.emplace_back(w.origin.y + top, w.origin.y + bottom - 1);
+    }
+    if (rectangles)
+        XFree(rectangles);
+    return runs;
+}
+
+enum class Rows
+{
+    InPlace,
+    Elsewhere,
+    Unknown
+};
+
+// The last row the windows dim above row `at` and the first they dim below it, into `edges`:
+// InPlace where those rows are the only ones they leave clear, give or take `slack` clear rows
+// between two dimmed ones, on a screen of `screenRows`. Unknown where a window's extents hold
+// row `at` and its shape hasn't been read since it changed, unless `read` lets it be read (a
+// round trip).
+Rows clearRows(Display* display, std::vector<RowsWindow>& rows, int at, int slack, int screenRows,
+               bool read, std::pair<int, int>& edges)
+{
+    std::vector<std::pair<int, int>> dimmed;
+    for (RowsWindow& w : rows) {
+        const auto [first, last] = w.dimmed();
+        if (first > last)
+            continue;
+        if (first > at || last < at) {
+            dimmed.emplace_back(first, last);
+            continue;
+        }
+        if (!w.shaped)
+            return Rows::Elsewhere;
+        if (!w.runs && !read)
+            return Rows::Unknown;
+        if (!w.runs)
+            w.runs = shapeRuns(display, w);
+        dimmed.insert(dimmed.end(), w.runs->begin(), w.runs->end());
+    }
+    std::sort(dimmed.begin(), dimmed.end());
+    edges = {INT_MIN, INT_MAX};
+    int covered = -1; // the last row dimmed so far, from the top
+    for (const auto& [first, last] : dimmed) {
+        if (first <= at && at <= last)
+            return Rows::Elsewhere;
+        if (first - covered - 1 > slack) {
+            // Clear rows: the strip's, once, around row `at`.
+            if (covered >= at || first <= at || edges.first != INT_MIN)
+                return Rows::Elsewhere;
+            edges = {covered, first};
+        }
+        covered = std::max(covered, last);
+    }
+    return edges.first != INT_MIN && screenRows - 1 - covered <= slack ? Rows::InPlace
+                                                                       : Rows::Elsewhere;
+}
+
+// Whether the band's windows leave clear the rows around row `to` they left clear around the
+// pointer at rest, give or take its slack.
+Rows rowsAround(Display* display, Tracked& t, int to, bool read)
+{
+    std::pair<int, int> edges;
+    const Rows rows = clearRows(display, t.rows, to, t.slack, t.screenRows, read, edges);
+    if (rows != Rows::InPlace)
+        return rows;
+    return std::abs(edges.first - (to + t.aboveOffset)) <= t.slack &&
+                   std::abs(edges.second - (to + t.belowOffset)) <= t.slack
+               ? Rows::InPlace
+               : Rows::Elsewhere;
 }
 
 // One pointer jump from `from` to `to`: for each window, the milliseconds until it stands at
@@ -243,11 +338,8 @@ void timeOneJump(XProbe& x, std::vector<Tracked>& tracked, Point from, Point to,
                  int shapeEvent)
 {
     Display* display = x.display();
-    for (Tracked& t : tracked) {
-        t.done = t.split = false;
-        for (RowsWindow& w : t.rows)
-            w.done = false;
-    }
+    for (Tracked& t : tracked)
+        t.done = t.split = t.changed = t.unknown = false;
     const auto start = Clock::now();
     if (relative)
         x.movePointerBy({to.x - from.x, to.y - from.y});
@@ -256,27 +348,29 @@ void timeOneJump(XProbe& x, std::vector<Tracked>& tracked, Point from, Point to,
     const auto deadline = start + kMissAfter;
     std::size_t open = tracked.size();
     XEvent event;
+    // Quiet for this long, a band's windows have all changed that will: a shape that must be
+    // read to tell is read only then, so that the round trip delays no event being timed.
+    constexpr auto kQuiet = 5ms;
     while (open > 0 && Clock::now() < deadline) {
-        waitForEvents(display, deadline);
+        auto until = deadline;
+        for (const Tracked& t : tracked)
+            if (t.unknown && !t.done)
+                until = std::min(until, t.lastSeen + kQuiet);
+        waitForEvents(display, until);
         while (open > 0 && XPending(display) > 0) {
             XNextEvent(display, &event);
             if (event.type != ConfigureNotify && event.type != shapeEvent)
                 continue;
             const auto seen = Clock::now();
             for (Tracked& t : tracked) {
-                if (t.done || !t.rowsOnly)
+                if (!t.rowsOnly)
                     continue;
-                bool all = true;
+                // Read even once in place: what they show next starts from here.
                 for (RowsWindow& w : t.rows) {
-                    // Read even once in place: what it shows next starts from here.
-                    const bool inPlace = rowsInPlace(w, event, shapeEvent, to.y);
-                    w.done = w.done || inPlace;
-                    all = all && w.done;
-                }
-                if (all) {
-                    t.samples.push_back(msBetween(start, seen));
-                    t.done = true;
-                    --open;
+                    if (updateRows(w, event, shapeEvent)) {
+                        t.changed = true;
+                        t.lastSeen = seen;
+                    }
                 }
             }
             if (event.type != ConfigureNotify)
@@ -304,6 +398,25 @@ void timeOneJump(XProbe& x, std::vector<Tracked>& tracked, Point from, Point to,
                     // on either side of the jump.
                     t.split = true;
                 }
+            }
+        }
+        // The band's windows judged once the events that came are read.
+        for (Tracked& t : tracked) {
+            if (!t.rowsOnly || t.done)
+                continue;
+            Rows rows = Rows::Elsewhere;
+            if (t.changed) {
+                t.changed = false;
+                rows = rowsAround(display, t, to.y, false);
+                t.unknown = rows == Rows::Unknown;
+            } else if (t.unknown && Clock::now() >= t.lastSeen + kQuiet) {
+                t.unknown = false;
+                rows = rowsAround(display, t, to.y, true);
+            }
+            if (rows == Rows::InPlace) {
+                t.samples.push_back(msBetween(start, t.lastSeen));
+                t.done = true;
+                --open;
             }
         }
     }
@@ -388,21 +501,25 @@ int latency(int moves, unsigned seed, bool relative,
             XRectangle* rectangles =
                 XShapeGetRectangles(display, w.window, ShapeBounding, &count, &ordering);
             for (int i = 1; i < count; ++i)
-                w.slack = std::max(w.slack, rectangles[i].y -
+                t.slack = std::max(t.slack, rectangles[i].y -
                                                 (rectangles[i - 1].y + rectangles[i - 1].height));
             if (rectangles)
                 XFree(rectangles);
-            w.nearTop = true;
-            const int top = w.edge() - rest.y;
-            w.nearTop = false;
-            const int bottom = w.edge() - rest.y;
-            w.nearTop = std::abs(top) < std::abs(bottom);
-            w.edgeOffset = w.nearTop ? top : bottom;
-            if (w.nearTop)
-                rowsBelow = std::max(rowsBelow, w.edgeOffset + w.slack + 1);
-            else
-                rowsAbove = std::max(rowsAbove, w.slack + 1 - w.edgeOffset);
-            slack = std::max(slack, w.slack);
+        }
+        if (t.rowsOnly) {
+            std::pair<int, int> edges;
+            t.screenRows = screen.y;
+            if (clearRows(display, t.rows, rest.y, t.slack, t.screenRows, true, edges) !=
+                Rows::InPlace) {
+                std::fprintf(stderr, "\"%s\" leaves no strip around the pointer's row\n",
+                             t.label.c_str());
+                return 1;
+            }
+            t.aboveOffset = edges.first - rest.y;
+            t.belowOffset = edges.second - rest.y;
+            rowsAbove = std::max(rowsAbove, t.slack + 1 - t.aboveOffset);
+            rowsBelow = std::max(rowsBelow, t.belowOffset + t.slack + 1);
+            slack = std::max(slack, t.slack);
         }
         if (t.rowsOnly)
             continue;
@@ -437,7 +554,13 @@ int latency(int moves, unsigned seed, bool relative,
     auto nextJump = Clock::now();
     int strayed = 0;
     for (int i = 0; i < moves; ++i) {
-        discardEventsUntil(display, nextJump);
+        // Changes of a band's windows that come after it was timed are read too: what they show
+        // next starts from there.
+        discardEventsUntil(display, nextJump, [&tracked, shapeEvent](const XEvent& event) {
+            for (Tracked& t : tracked)
+                for (RowsWindow& w : t.rows)
+                    updateRows(w, event, shapeEvent);
+        });
         Point target;
         // Beyond the clear rows between two dimmed ones: a shape whose edge crossed none would
         // not change, and nothing would show that it is in place.
