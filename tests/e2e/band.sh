@@ -145,7 +145,8 @@ check "the line is above every window" topmost "$bar"
 
 # ---- following the line ------------------------------------------------------------------------
 
-for point in "600 500" "0 0" "1279 1023" "640 0" "0 512" "1279 300" "600 500"; do
+# (300,525): a strip that lies inside one of the band's tiles.
+for point in "600 500" "0 0" "1279 1023" "640 0" "0 512" "300 525" "1279 300" "600 500"; do
     read -r x y <<<"$point"
     check "the strip follows the pointer to ($x,$y)" band_follows "$x" "$y"
 done
