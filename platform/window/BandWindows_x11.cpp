@@ -221,11 +221,14 @@ public:
             size_ = upper.size();
             left_ = upper.left();
         }
+        // Placed again where it was (the line's tick with the pointer still): nothing to do.
+        const bool moved = places_ != std::array<QRect, 2>{upper, lower};
         places_ = {upper, lower};
         const bool fresh = !created();
         if (fresh)
             createWindows();
-        follow(fresh);
+        if (fresh || moved)
+            follow(fresh);
         const auto lineId = static_cast<xcb_window_t>(line.winId());
         if (!shown_ || lineId != line_)
             showUnder(lineId);
