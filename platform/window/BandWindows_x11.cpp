@@ -319,15 +319,13 @@ private:
                scaled(rgb.blue());
     }
 
-    // The windows to the strip's place; all of them when `all`, else only those that change.
+    // The windows to the strip's place; with tiles, all of their shapes when `all`, else only
+    // those that change.
     void follow(bool all)
     {
         if (!tiled_) {
             for (std::size_t i = 0; i < windows_.size(); ++i) {
                 const QRect& place = places_[i];
-                if (!all && place.topLeft() == moved_[i])
-                    continue;
-                moved_[i] = place.topLeft();
                 const std::array<uint32_t, 2> values{coordinate(place.x()), coordinate(place.y())};
                 xcb_configure_window(connection_, windows_[i],
                                      XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values.data());
@@ -403,8 +401,6 @@ private:
             const QRect at = tiled_ ? QRect(left_, i * kTileRows, size_.width(),
                                             std::min(kTileRows, rows_ - i * kTileRows))
                                     : places_[std::size_t(i)];
-            if (!tiled_)
-                moved_[std::size_t(i)] = at.topLeft();
             xcb_create_window_aux(
                 connection_, argb_ ? 32 : XCB_COPY_FROM_PARENT, window, screen_->root,
                 int16_t(coordinate(at.x())), int16_t(coordinate(at.y())),
@@ -482,13 +478,12 @@ private:
     int left_ = 0;
     std::array<QRect, 2> places_{};
     // Tiles (see kTileRows), top first, down to the root window's last row, and the rectangles
-    // of each one's shape as sent last; else the two windows that move, and where they were
-    // moved last. Made anew when the desktop changes.
+    // of each one's shape as sent last; else the two windows that move. Made anew when the
+    // desktop changes.
     bool tiled_ = false;
     int rows_ = 1;
     std::vector<xcb_window_t> windows_;
     std::vector<std::vector<xcb_rectangle_t>> shapes_;
-    std::array<QPoint, 2> moved_{};
     std::vector<xcb_rectangle_t> runs_;
     bool shown_ = false;
     xcb_window_t line_ = 0;
