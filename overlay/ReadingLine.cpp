@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace overlay {
 
@@ -223,15 +224,20 @@ void ReadingLine::PlaceAtPointer(std::optional<QPoint> position)
         return;
     placementPointer_ = position;
     tick_.run(*this, services_.messages);
-    placementPointer_.reset();
+    const std::optional<QPoint> pointer = std::exchange(placementPointer_, std::nullopt);
     // In the same turn as the line: the strip never lags it by a placement.
-    followLine();
+    followLine(pointer);
 }
 
-void ReadingLine::followLine()
+void ReadingLine::followLine(std::optional<QPoint> pointer)
 {
-    if (form2_ && form2_->isVisible())
-        band_.follow(*form2_, form2_->placed(), services_.screen.scale());
+    if (!form2_ || !form2_->isVisible())
+        return;
+    // The pointer is read once per placement: a second reading costs the band a round trip to
+    // the window system before it can follow the line.
+    const platform::Screen& screen = services_.screen;
+    band_.follow(*form2_, form2_->placed(),
+                 pointer ? screen.scaleAtPixel(*pointer) : screen.scale());
 }
 
 void ReadingLine::setBandOn(bool on)

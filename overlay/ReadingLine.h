@@ -88,7 +88,9 @@ private:
     // The pointer for this placement: read once, for both edges.
     QPoint placementPointer();
     // The band to where the line stands now.
-    void followLine();
+    // `pointer`: where the placement read the pointer, if it did; its screen's scale sizes the
+    // strip.
+    void followLine(std::optional<QPoint> pointer = std::nullopt);
     void applyLineOpacity();
 
     static const Guard::Step kClickSteps[];

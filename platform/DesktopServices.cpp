@@ -51,6 +51,7 @@ public:
         return screen ? screen->geometry().size() : QSize();
     }
     qreal scale() const override { return pixels::scaleAt(QCursor::pos()); }
+    qreal scaleAtPixel(QPoint pixel) const override { return pixels::scaleOfPixel(pixel); }
     QRect monitorAt(QPoint pixel) const override
     {
         const QList<QRect> monitors = pixels::screens();

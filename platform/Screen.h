@@ -21,6 +21,13 @@ public:
     // 125 %), on the screen the pointer is on. Sizes given in pixels, as the sliders give the
     // line's, are scaled pixels; the pointer and the line are placed in the screen's own.
     virtual qreal scale() const = 0;
+    // The same on the screen that shows a point of the screens' own pixels: for a pointer
+    // position already read, without reading the pointer once more.
+    virtual qreal scaleAtPixel(QPoint pixel) const
+    {
+        Q_UNUSED(pixel);
+        return scale();
+    }
     // The monitor that shows a point of the screens' own pixels, or the nearest one, as a
     // rectangle in those pixels. By default the primary screen as sizePixels gives it.
     virtual QRect monitorAt(QPoint pixel) const

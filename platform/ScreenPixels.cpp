@@ -99,6 +99,12 @@ qreal scaleAt(QPoint scaled)
     return screen ? screen->devicePixelRatio() : 1.0;
 }
 
+qreal scaleOfPixel(QPoint pixel)
+{
+    const QScreen* screen = screenOfPixel(pixel, nullptr);
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
 QRect toScaled(const QRect& pixels, const QScreen* fallback)
 {
     const QScreen* screen = screenOfPixel(pixels.topLeft(), fallback);

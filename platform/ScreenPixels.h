@@ -21,6 +21,8 @@ QList<QRect> screens();
 
 // How many of its own pixels one scaled pixel is, on the screen that shows the scaled point.
 qreal scaleAt(QPoint scaled);
+// The same on the screen that shows a point of the screens' own pixels, else the primary one.
+qreal scaleOfPixel(QPoint pixel);
 
 // A rectangle of the screen's own pixels in Qt's scaled coordinates, as Qt converts a window's
 // geometry: scaled about the corner of the screen that holds the rectangle's top-left, else of
