@@ -21,6 +21,9 @@ public:
     platform::TwipsGeometry& twips() { return twips_; }
     // Where the line stands, in the screen's own pixels.
     QRect placed() const { return twips_.placed(); }
+    // The edges set between these two move the window once.
+    void holdMoves() { twips_.holdMoves(); }
+    void releaseMoves() { twips_.releaseMoves(); }
 
     void setVisible(bool visible) override;
 

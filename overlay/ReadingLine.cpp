@@ -223,7 +223,13 @@ void ReadingLine::PlaceAtPointer(std::optional<QPoint> position)
     if (held_ || tick_.reporting())
         return;
     placementPointer_ = position;
+    // Both edges set, the line moves once.
+    Form2* line = form2_.get();
+    if (line)
+        line->holdMoves();
     tick_.run(*this, services_.messages);
+    if (line && line == form2_.get())
+        line->releaseMoves();
     const std::optional<QPoint> pointer = std::exchange(placementPointer_, std::nullopt);
     // In the same turn as the line: the strip never lags it by a placement.
     followLine(pointer);

@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QWidget>
+#include <utility>
 
 namespace platform {
 
@@ -200,8 +201,21 @@ QRect OverlayTwips::pixels() const
     return known_ ? *known_ : pixels::fromScaled(window_.geometry(), window_.screen());
 }
 
+void OverlayTwips::releaseMoves()
+{
+    holding_ = false;
+    if (const std::optional<QRect> at = std::exchange(held_, std::nullopt))
+        place(*at, false);
+}
+
 void OverlayTwips::place(const QRect& at, bool sized)
 {
+    if (holding_ && !sized) {
+        held_ = at;
+        known_ = at;
+        return;
+    }
+    held_.reset();
     if (native::placeWindowPixels(window_, at, sized)) {
         if (sized)
             known_ = at;

@@ -90,6 +90,12 @@ public:
     // Where the window stands, in the screen's own pixels.
     QRect placed() const { return pixels(); }
 
+    // Moves of the edges between these two reach the window system as one move, at the
+    // release: set one edge after the other, the window would stand for a moment at the new
+    // left and the old top, and the window system would do the work twice.
+    void holdMoves() { holding_ = true; }
+    void releaseMoves();
+
 private:
     class Watcher;
 
@@ -109,6 +115,9 @@ private:
     // The place last set or asked, while nothing else has moved the window.
     mutable std::optional<QRect> known_;
     std::unique_ptr<QObject> watcher_;
+    bool holding_ = false;
+    // Where the held moves put the window.
+    std::optional<QRect> held_;
 };
 
 } // namespace platform

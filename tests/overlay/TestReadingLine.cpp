@@ -74,6 +74,21 @@ QList<int> reportedSteps(const fakes::MessageBox& box, const QString& location)
     return steps;
 }
 
+// The places a window is told it has moved to.
+class Moves final : public QObject
+{
+public:
+    explicit Moves(QWidget& window) { window.installEventFilter(this); }
+    QList<QPoint> seen;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move)
+            seen << static_cast<QMoveEvent*>(event)->pos();
+        return false;
+    }
+};
+
 } // namespace
 
 class TestReadingLine : public QObject
@@ -236,6 +251,13 @@ private Q_SLOTS:
         line->Timer1_Timer();
         QCOMPARE(fake->pointer.queries, 2);
         QCOMPARE(line->form2().pos(), QPoint(300, 400) + offset);
+
+        // Nor stand there for a moment: shown, the bar moves once, straight to the new place.
+        line->form2().show();
+        Moves moves(line->form2());
+        line->Timer1_Timer();
+        QCoreApplication::processEvents();
+        QCOMPARE(moves.seen, QList<QPoint>{QPoint(500, 600) + offset});
     }
 
     // Motion between two turns of the event loop moves the bar once, to where it went last.
