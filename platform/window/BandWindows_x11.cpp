@@ -29,16 +29,18 @@ const char kClass[] = "glintrow\0glintrow";
 // cross.
 constexpr int kPatternRows = 10;
 
-// Without a compositing manager the band is made of tiles: windows across the desktop's width,
-// kTileRows rows tall, that stand still from the screen's top row down. Each dims, through its
-// shape, those of its rows that lie outside the strip. Following the line changes the shapes of
-// the few tiles whose rows the strip leaves or enters, and the X server works out again only
-// what lies beneath those. A desktop-tall window with the pattern as its shape has it work out
-// everything beneath the whole window at each change: about a millisecond of the server's time
-// at every placement, a tenth of that with tiles. A multiple of kPatternRows, so that every
-// tile's pattern is alike. Where the windows are blended, two desktop-sized ones move with the
-// strip instead: a compositing manager repaints what a window's move uncovers in one go, while
-// it repaints at once, and works out every window's place again, at each change of a shape.
+// The band is made of tiles: windows across the desktop's width, kTileRows rows tall, that
+// stand still from the screen's top row down, so that following the line changes only the few
+// tiles whose rows the strip leaves or enters. Without a compositing manager each tile dims,
+// through its shape, those of its rows that lie outside the strip: the X server works out again
+// only what lies beneath those tiles, where a desktop-tall window with the pattern as its shape
+// has it work out everything beneath the whole window at each change (about a millisecond of
+// the server's time at every placement, a tenth of that with tiles). Where the windows are
+// blended, shapes are left alone (a compositing manager repaints at once, and works out every
+// window's place again, at each change of one): a tile shrinks instead to the part of its rows
+// outside the strip, and the compositing manager repaints only the tiles that change, where a
+// desktop-sized window moved with the strip would have it repaint the whole desktop at every
+// placement. A multiple of kPatternRows, so that every tile's pattern is alike.
 constexpr int kTileRows = 60;
 
 int dimmedRows(int percent)
@@ -209,7 +211,7 @@ public:
             xcb_clear_area(connection_, 0, window, 0, 0, 0, 0);
             setOpacity(window);
         }
-        if (patternChanged && tiled_)
+        if (patternChanged && shaped_)
             follow(true);
         xcb_flush(connection_);
     }
@@ -319,25 +321,19 @@ private:
                scaled(rgb.blue());
     }
 
-    // The windows to the strip's place; with tiles, all of their shapes when `all`, else only
-    // those that change.
+    // The tiles to the strip's place: all of them when `all`, else only those that change.
     void follow(bool all)
     {
-        if (!tiled_) {
-            for (std::size_t i = 0; i < windows_.size(); ++i) {
-                const QRect& place = places_[i];
-                const std::array<uint32_t, 2> values{coordinate(place.x()), coordinate(place.y())};
-                xcb_configure_window(connection_, windows_[i],
-                                     XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values.data());
-            }
+        const int clearFrom = places_[0].bottom() + 1;
+        const int clearTo = places_[1].top();
+        if (!shaped_) {
+            sizeTiles(clearFrom, clearTo, all);
             return;
         }
         // Each tile's rows outside the strip, as the pattern dims them: one request per tile whose
         // dimmed rows change, and none where the strip's edge crosses only clear rows.
         const int width = std::clamp(size_.width(), 1, 32767);
         const int dimmed = dimmedRows(percent_);
-        const int clearFrom = places_[0].bottom() + 1;
-        const int clearTo = places_[1].top();
         for (std::size_t i = 0; i < windows_.size(); ++i) {
             const int top = int(i) * kTileRows;
             const int bottom = std::min(top + kTileRows, rows_);
@@ -351,6 +347,48 @@ private:
                                  XCB_CLIP_ORDERING_YX_BANDED, windows_[i], 0, 0,
                                  uint32_t(runs_.size()), runs_.data());
         }
+    }
+
+    // Blended tiles: each covers its rows above the strip, else those below it, else stands
+    // off the screen. The one tile the whole strip may lie inside covers the rows above it; the
+    // last window, a spare, those below.
+    void sizeTiles(int clearFrom, int clearTo, bool all)
+    {
+        const std::size_t tiles = windows_.size() - 1;
+        Span spare;
+        for (std::size_t i = 0; i < tiles; ++i) {
+            const int top = int(i) * kTileRows;
+            const int bottom = std::min(top + kTileRows, rows_);
+            const Span above{top, std::min(bottom, clearFrom)};
+            const Span below{std::max(top, clearTo), bottom};
+            if (!above.empty() && !below.empty())
+                spare = below;
+            sizeTile(i, above.empty() ? below : above, all);
+        }
+        sizeTile(tiles, spare, all);
+    }
+
+    // Rows of the screen, from `first` to before `end`.
+    struct Span
+    {
+        int first = 0;
+        int end = 0;
+        bool empty() const { return end <= first; }
+        bool operator==(const Span&) const = default;
+    };
+
+    void sizeTile(std::size_t i, Span rows, bool all)
+    {
+        // None to cover: just above the screen, where nothing of it shows.
+        if (rows.empty())
+            rows = {-kTileRows, 0};
+        if (!all && spans_[i] == rows)
+            return;
+        spans_[i] = rows;
+        const std::array<uint32_t, 2> values{coordinate(rows.first),
+                                             uint32_t(rows.end - rows.first)};
+        xcb_configure_window(connection_, windows_[i],
+                             XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_HEIGHT, values.data());
     }
 
     static uint32_t coordinate(int value)
@@ -369,7 +407,7 @@ private:
 
     void createWindows()
     {
-        tiled_ = !blending();
+        shaped_ = !blending();
         rows_ = std::clamp(rootHeight(), 1, 32767);
         // Painted by the server from the background alone; no events asked for, so Qt hears
         // nothing of them. Bypassing the window manager: never managed, focused or listed.
@@ -392,15 +430,16 @@ private:
         const std::array<xcb_atom_t, 2> states{x11::atom(connection_, "_NET_WM_STATE_SKIP_TASKBAR"),
                                                x11::atom(connection_, "_NET_WM_STATE_SKIP_PAGER")};
         const xcb_atom_t state = x11::atom(connection_, "_NET_WM_STATE");
-        const int count = tiled_ ? (rows_ + kTileRows - 1) / kTileRows : 2;
+        // Blended, a spare window besides the tiles (see sizeTiles).
+        const int count = (rows_ + kTileRows - 1) / kTileRows + (shaped_ ? 0 : 1);
         windows_.resize(std::size_t(count));
         shapes_.assign(std::size_t(count), {});
+        spans_.assign(std::size_t(count), {});
         for (int i = 0; i < count; ++i) {
             const xcb_window_t window = xcb_generate_id(connection_);
             windows_[std::size_t(i)] = window;
-            const QRect at = tiled_ ? QRect(left_, i * kTileRows, size_.width(),
-                                            std::min(kTileRows, rows_ - i * kTileRows))
-                                    : places_[std::size_t(i)];
+            const int top = std::min(i * kTileRows, rows_ - 1);
+            const QRect at(left_, top, size_.width(), std::min(kTileRows, rows_ - top));
             xcb_create_window_aux(
                 connection_, argb_ ? 32 : XCB_COPY_FROM_PARENT, window, screen_->root,
                 int16_t(coordinate(at.x())), int16_t(coordinate(at.y())),
@@ -436,6 +475,7 @@ private:
             xcb_destroy_window(connection_, window);
         windows_.clear();
         shapes_.clear();
+        spans_.clear();
     }
 
     // Without a visual of its own alpha, a compositing manager blends the window by its
@@ -477,13 +517,14 @@ private:
     QSize size_;
     int left_ = 0;
     std::array<QRect, 2> places_{};
-    // Tiles (see kTileRows), top first, down to the root window's last row, and the rectangles
-    // of each one's shape as sent last; else the two windows that move. Made anew when the
-    // desktop changes.
-    bool tiled_ = false;
+    // Tiles (see kTileRows), top first, down to the root window's last row, and blended, the
+    // spare; the rectangles of each one's shape, or the rows it covers, as sent last. Made anew
+    // when the desktop changes.
+    bool shaped_ = false;
     int rows_ = 1;
     std::vector<xcb_window_t> windows_;
     std::vector<std::vector<xcb_rectangle_t>> shapes_;
+    std::vector<Span> spans_;
     std::vector<xcb_rectangle_t> runs_;
     bool shown_ = false;
     xcb_window_t line_ = 0;

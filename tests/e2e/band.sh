@@ -184,6 +184,13 @@ check "  a click on the dimmed area reaches the window beneath" click_through
 start_page
 check "  the band follows" band_follows 600 500
 check "  the dim is blended over a new window" wait_for 10 near "(102,102,102)" 200 150 400 100
+# The strip inside one tile, then at the top, where whole tiles have nothing to dim.
+check "  the strip follows to (300,525)" band_follows 300 525
+check "  the dim under it is an even blend" near "(102,102,102)" 200 535 400 40
+check "  the strip shows the page as it is" only_colour "(255,255,255)" 100 489 190 35
+check "  the strip follows to (0,0)" band_follows 0 0
+check "  the dim under it is an even blend" near "(102,102,102)" 200 150 400 100
+check "  and back to (600,500)" band_follows 600 500
 
 kill "$compositor"
 wait "$compositor" 2>/dev/null

@@ -263,7 +263,8 @@ mean() {
 # of depth 32). The strip is the widest run of rows no window dims: the pattern's clear rows
 # are one or two at the default strength. The rows come from the windows' shapes
 # (X_BAND_ROWS, the x_band_rows tool): without a compositing manager the windows stand still
-# and the strip's edges move through their shapes.
+# and the strip's edges move through their shapes; blended, they shrink to their rows outside
+# the strip.
 band_edges() {
     local ids
     # The whole desktop's height: two monitors make another than SCREEN's.
@@ -272,6 +273,8 @@ band_edges() {
     # shellcheck disable=SC2086 # one window id a word
     "${X_BAND_ROWS:?set X_BAND_ROWS to the x_band_rows tool}" $ids | sort -n | awk -v h="$desktop_h" '
         $1 == "none" { if ($2 != 32) slack = 1; next }
+        # A blended tile with no rows to cover stands off the desktop.
+        $2 < 0 || $1 >= h { next }
         {
             if ($3 != 32) slack = 1
             if (!seen) { gap = $1; above = "-"; below = $1; seen = 1 }
