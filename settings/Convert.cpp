@@ -1,6 +1,5 @@
 #include "settings/Convert.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <limits>
 
@@ -182,10 +181,15 @@ std::optional<QKeySequence> shortcut(const QString& text)
     QString portable = text.trimmed();
     if (portable.isEmpty())
         return QKeySequence();
-    // Names people write by hand for the key Qt calls Meta.
-    static const QRegularExpression superKey(QStringLiteral("(^|\\+)(super|win)(?=\\+)"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    portable.replace(superKey, QStringLiteral("\\1Meta"));
+    // Names people write by hand for the key Qt calls Meta, as a modifier (a part before a
+    // "+"). Taken apart by hand: a regular expression would load its compiler at every start.
+    QStringList parts = portable.split(QLatin1Char('+'));
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        if (parts[i].compare(QLatin1String("super"), Qt::CaseInsensitive) == 0 ||
+            parts[i].compare(QLatin1String("win"), Qt::CaseInsensitive) == 0)
+            parts[i] = QStringLiteral("Meta");
+    }
+    portable = parts.join(QLatin1Char('+'));
     const QKeySequence keys = QKeySequence::fromString(portable, QKeySequence::PortableText);
     if (!usableShortcut(keys))
         return std::nullopt;
